@@ -1,0 +1,59 @@
+#include "Draw3D.h"
+
+#include <cstring>
+
+TDraw3D::TDraw3D() : Panel(new QFrame(this)), Image(new TImage(Panel)) {
+    // As declared; start-up then sizes, places and names the window and shows it.
+    setWindowTitle(QStringLiteral("3-D View Window "));
+    move(311, 91);
+    resize(500, 500);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, Qt::white);
+    setPalette(background);
+    setAutoFillBackground(true);
+
+    Panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel->setLineWidth(1);
+    Panel->setGeometry(0, 0, 500, 500);
+    Image->setGeometry(1, 1, 498, 498);
+}
+
+void TDraw3D::SetImageSize(std::int32_t width, std::int32_t height) {
+    Panel->resize(width, height);
+    Image->Raster.SetSize(width, height);
+    Image->resize(width, height);
+    Image->setVisible(true);
+}
+
+void TDraw3D::ClearImage(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    TRaster& raster = Image->Raster;
+    const std::int32_t width = Image->Width(), height = Image->Height();
+    for (std::int32_t row = 0; row < height; ++row) {
+        std::uint8_t* line = raster.ScanLine(row);
+        if (red == green && green == blue) {
+            std::memset(line, red, 3 * static_cast<std::size_t>(width));
+            continue;
+        }
+        for (std::int32_t column = 0; column < width; ++column) {
+            line[3 * column] = blue;
+            line[3 * column + 1] = green;
+            line[3 * column + 2] = red;
+        }
+    }
+    raster.TouchAll();
+}
+
+void TDraw3D::DrawSegment3D(const Point3D& from, const Point3D& to, std::uint8_t red, std::uint8_t green,
+                            std::uint8_t blue) {
+    const Point3D start = from, end = to;
+    const PlanePoint image1 = Project(start);
+    const PlanePoint image2 = Project(end);
+    const std::int32_t column1 = ScreenX(image1.X);
+    const std::int32_t row1 = ScreenY(image1.Y);
+    const std::int32_t column2 = ScreenX(image2.X);
+    const std::int32_t row2 = ScreenY(image2.Y);
+    TCanvas& canvas = Image->Canvas;
+    canvas.Pen.Color = std::uint32_t(red) | std::uint32_t(green) << 8 | std::uint32_t(blue) << 16;
+    canvas.MoveTo(column1, row1);
+    canvas.LineTo(column2, row2);
+}

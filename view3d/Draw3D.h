@@ -1,0 +1,95 @@
+#pragma once
+// The 3-D view window and its engine: the window shows one 24-bit raster, and the engine's state and
+// operations are the window's plain fields and methods.
+
+#include <QFrame>
+#include <QWidget>
+#include <cstdint>
+
+#include "Extended.h"
+#include "Image.h"
+#include "Point3D.h"
+
+class TDraw3D : public QWidget {
+public:
+    TDraw3D();
+
+    QFrame* Panel;
+    TImage* Image;
+
+    // Screen mapping, written by SetWorldWindow.
+    double ScaleX = 0, ScaleY = 0, OffsetX = 0, OffsetY = 0;
+    // The scene's working points.
+    Point3D PointA, PointB;
+    // Rows x, y, z; columns X, Y of the drawing plane. Written by SetViewAngles.
+    double ProjectionMatrix[3][2] = {};
+    // The world window as the scene last set it.
+    double XMin = 0, XMax = 0, YMin = 0, YMax = 0;
+
+    // Raster.
+    void SetImageSize(std::int32_t width, std::int32_t height);
+    void ClearImage(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+    void PutPixel(std::int32_t column, std::int32_t row, std::uint8_t red, std::uint8_t green,
+                  std::uint8_t blue);
+
+    // World window and screen mapping.
+    void SetWorldWindow(double xmin, double xmax, double ymin, double ymax);
+    std::int32_t ScreenX(double x) const;
+    std::int32_t ScreenY(double y) const;
+
+    // Viewing transform.
+    Point3D VecSub(const Point3D& from, const Point3D& to) const;
+    double VecDot(const Point3D& u, const Point3D& v) const;
+    double VecLength(const Point3D& u) const;
+    void SetViewAngles(double horizontal, double vertical);
+    PlanePoint Project(const Point3D& point) const;
+
+    // Points and segments.
+    void PlotPoint3D(const Point3D& point, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+    void DrawSegment3D(const Point3D& from, const Point3D& to, std::uint8_t red, std::uint8_t green,
+                       std::uint8_t blue);
+};
+
+// The per-point path stays inline: a point costs its arithmetic and three byte stores.
+
+// A row outside the raster is refused by the row access; a column outside it is not drawn.
+inline void TDraw3D::PutPixel(std::int32_t column, std::int32_t row, std::uint8_t red, std::uint8_t green,
+                              std::uint8_t blue) {
+    TRaster& raster = Image->Raster;
+    std::uint8_t* line = raster.ScanLine(row);
+    if (static_cast<std::uint32_t>(column) >= static_cast<std::uint32_t>(raster.Width())) return;
+    std::uint8_t* pixel = line + 3 * column;
+    pixel[0] = blue;
+    pixel[1] = green;
+    pixel[2] = red;
+    raster.Touch(column, row);
+}
+
+inline std::int32_t TDraw3D::ScreenX(double x) const {
+    using namespace Extended;
+    return RoundToInt32(Ext(ScaleX) * x + OffsetX);
+}
+
+inline std::int32_t TDraw3D::ScreenY(double y) const {
+    using namespace Extended;
+    return RoundToInt32(Ext(OffsetY) - Ext(ScaleY) * y);
+}
+
+inline PlanePoint TDraw3D::Project(const Point3D& point) const {
+    using namespace Extended;
+    const Point3D p = point;
+    const auto& M = ProjectionMatrix;
+    PlanePoint image;
+    image.X = Store((Ext(M[0][0]) * p.x + Ext(M[1][0]) * p.y) + Ext(M[2][0]) * p.z);
+    image.Y = Store((Ext(M[0][1]) * p.x + Ext(M[1][1]) * p.y) + Ext(M[2][1]) * p.z);
+    return image;
+}
+
+inline void TDraw3D::PlotPoint3D(const Point3D& point, std::uint8_t red, std::uint8_t green,
+                                 std::uint8_t blue) {
+    const Point3D copy = point;
+    const PlanePoint image = Project(copy);
+    const std::int32_t column = ScreenX(image.X);
+    const std::int32_t row = ScreenY(image.Y);
+    PutPixel(column, row, red, green, blue);
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The arithmetic of the engine: every expression is evaluated in x87 extended precision (64-bit
+// significand, round to nearest) and every value the engine keeps is rounded to a double where it is
+// stored. Faults are explicit checks that raise the system's messages; underflow, denormals and
+// inexact results pass silently.
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "SystemError.h"
+
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "Ormelin needs long double in the x87 extended format (64-bit significand), as on x86-64 "
+              "Linux with GCC or Clang");
+static_assert(std::numeric_limits<double>::is_iec559, "Ormelin needs IEEE 754 doubles");
+
+namespace Extended {
+
+// Widens a stored double so that the expression it starts is evaluated in extended precision.
+inline constexpr long double Ext(double v) { return v; }
+
+// The extended values nearest to pi and to 1/180 (the compiler rounds the quotient correctly).
+inline constexpr long double Pi = 0xc.90fdaa22168c235p-2L;
+inline constexpr long double InvOf180 = 1.0L / 180.0L;
+
+[[noreturn]] inline void RaiseStoreFault(double stored) {
+    Raise(std::isnan(stored) ? Msg::InvalidOperation : Msg::Overflow);
+}
+
+// Rounds to the nearest double, as a value is rounded where it is stored; beyond the double range
+// that is "Floating point overflow".
+inline double Store(long double v) {
+    const double stored = static_cast<double>(v);
+    if (!(std::fabs(stored) <= std::numeric_limits<double>::max())) [[unlikely]]
+        RaiseStoreFault(stored);
+    return stored;
+}
+
+// n / d: a non-zero over zero is "Floating point division by zero", zero over zero is invalid.
+inline long double Divide(long double n, long double d) {
+    if (d == 0.0L) [[unlikely]]
+        Raise(n == 0.0L || std::isnan(n) ? Msg::InvalidOperation : Msg::DivisionByZero);
+    return n / d;
+}
+
+inline long double SquareRoot(long double v) {
+    if (v < 0.0L) [[unlikely]]
+        Raise(Msg::InvalidOperation);
+    return sqrtl(v);
+}
+
+// Sine and cosine give 0 for an argument of magnitude 2^63 or more, the processor's limit.
+inline constexpr long double TrigLimit = 0x1p63L;
+
+inline long double Sine(long double x) { return fabsl(x) >= TrigLimit ? 0.0L : sinl(x); }
+inline long double Cosine(long double x) { return fabsl(x) >= TrigLimit ? 0.0L : cosl(x); }
+
+// Adding 1.5 * 2^63 puts the last place of the significand at 1, so the hardware's round to nearest
+// rounds to a whole number with halves going to the even one: 2.5 lands on 2, 3.5 on 4.
+inline constexpr long double RoundingShift = 0x1.8p63L;
+
+// Nearest signed 32-bit integer, halves to even, applied to the extended value itself. Not finite or
+// beyond the 32-bit range is "Invalid floating point operation"; 2147483647.5 already is, as its even
+// neighbour is 2147483648, while -2147483648.5 still lands on -2147483648.
+inline std::int32_t RoundToInt32(long double v) {
+    if (!(v >= -2147483648.5L && v < 2147483647.5L)) [[unlikely]]
+        Raise(Msg::InvalidOperation);
+    const long double shifted = v + RoundingShift;
+    return static_cast<std::int32_t>(shifted - RoundingShift);
+}
+
+}  // namespace Extended

@@ -1,0 +1,3 @@
+#include "SystemError.h"
+
+void Raise(const char* message) { throw SystemError(message); }
