@@ -6,11 +6,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <limits>
 
-#include "Conversions.h"
 #include "Draw3D.h"
 #include "ErrorBox.h"
 #include "FrameFit.h"
+#include "Parameters.h"
 
 TControlPanel* ControlPanel = nullptr;
 TDraw3D* Draw3D = nullptr;
@@ -58,6 +59,8 @@ TControlPanel::TControlPanel()
     CutAxis->addButton(GreenButton);
     CutAxis->addButton(BlueButton);
     RedButton->setChecked(true);
+    // Any text of any length; nothing is checked or changed while typing.
+    for (QLineEdit* edit : {EditCoor, EditAlfa, EditBeta}) edit->setMaxLength(std::numeric_limits<int>::max());
 
     QWidget* tabOrder[] = {Button1, Button2, RedButton, GreenButton, BlueButton, EditCoor, EditAlfa, EditBeta};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
@@ -80,14 +83,9 @@ void TControlPanel::SetDraw3D(QObject*) {
 }
 
 SceneParameters TControlPanel::ReadParameters() const {
-    SceneParameters p;
-    p.Horizontal = ParseReal(EditAlfa->text().toStdString());
-    p.Vertical = ParseReal(EditBeta->text().toStdString());
-    p.Coordinate = static_cast<std::uint8_t>(ParseInteger(EditCoor->text().toStdString()));
-    p.Red = RedButton->isChecked();
-    p.Green = GreenButton->isChecked();
-    p.Blue = BlueButton->isChecked();
-    return p;
+    return ::ReadParameters(EditAlfa->text().toStdString(), EditBeta->text().toStdString(),
+                            EditCoor->text().toStdString(), RedButton->isChecked(), GreenButton->isChecked(),
+                            BlueButton->isChecked());
 }
 
 void TControlPanel::Rez_RGB(QObject*) { DrawRgbCube(*Draw3D, ReadParameters()); }

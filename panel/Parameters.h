@@ -1,0 +1,11 @@
+#pragma once
+// The parameters of one Start, read from the texts of the three edit boxes in the order Start reads
+// them (horizontal angle, vertical angle, cut coordinate), so that the same text fails the same way
+// wherever it comes from. The coordinate keeps the low 8 bits: 300 gives 44, -1 gives 255.
+
+#include <string_view>
+
+#include "Scene.h"
+
+SceneParameters ReadParameters(std::string_view alfa, std::string_view beta, std::string_view coor, bool red,
+                               bool green, bool blue);
