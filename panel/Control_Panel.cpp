@@ -1,7 +1,7 @@
 #include "Control_Panel.h"
 
 #include <QButtonGroup>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +15,10 @@
 
 TControlPanel* ControlPanel = nullptr;
 TDraw3D* Draw3D = nullptr;
+
+namespace {
+QMetaObject::Connection MainWindowClosed;
+}
 
 namespace {
 
@@ -61,6 +65,15 @@ TControlPanel::TControlPanel()
     RedButton->setChecked(true);
     // Any text of any length; nothing is checked or changed while typing.
     for (QLineEdit* edit : {EditCoor, EditAlfa, EditBeta}) edit->setMaxLength(std::numeric_limits<int>::max());
+    // A screen reader names each edit box by the label beside it; Enter presses a focused button as Space does.
+    StaticText2->setBuddy(EditCoor);
+    StaticText3->setBuddy(EditAlfa);
+    StaticText4->setBuddy(EditBeta);
+    EditCoor->setAccessibleName(StaticText2->text());
+    EditAlfa->setAccessibleName(StaticText3->text());
+    EditBeta->setAccessibleName(StaticText4->text());
+    Button1->setAutoDefault(true);
+    Button2->setAutoDefault(true);
 
     QWidget* tabOrder[] = {Button1, Button2, RedButton, GreenButton, BlueButton, EditCoor, EditAlfa, EditBeta};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
@@ -97,11 +110,17 @@ void TControlPanel::Exit(QObject*) {
 }
 
 void CreateWindows() {
+    // The view window is the main window: its closing ends the program at once, while the control panel
+    // may still be visible, and no other window is asked to close.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    MainWindowClosed = QObject::connect(qApp, &QGuiApplication::lastWindowClosed, qApp,
+                                        [] { QCoreApplication::exit(0); });
     ControlPanel = new TControlPanel();
     ControlPanel->show();
 }
 
 void DestroyWindows() {
+    QObject::disconnect(MainWindowClosed);
     delete Draw3D;
     Draw3D = nullptr;
     delete ControlPanel;

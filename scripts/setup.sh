@@ -10,6 +10,8 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libgl-dev   # Qt 6 Widgets and its platform plugins
   fonts-liberation2                        # a sans serif, so text renders on a bare machine
   libgtest-dev libbenchmark-dev            # tests and benchmarks
+  locales                                  # a comma-decimal locale for the conversion tests
+  xvfb xdotool                             # the real program under a display server, in the tests
 )
 missing=()
 for package in "${packages[@]}"; do

@@ -16,6 +16,10 @@ TDraw3D::TDraw3D() : Panel(new QFrame(this)), Image(new TImage(Panel)) {
     Panel->setLineWidth(1);
     Panel->setGeometry(0, 0, 500, 500);
     Image->setGeometry(1, 1, 498, 498);
+    Image->setAccessibleName(QStringLiteral("RGB cube"));
+    Image->setAccessibleDescription(QStringLiteral(
+        "The RGB colour cube in parallel projection: the faces red 0, green 0 and blue 0 in their own colours, "
+        "the red, green and blue axes, and the chosen cut with its two edge lines"));
 }
 
 void TDraw3D::SetImageSize(std::int32_t width, std::int32_t height) {

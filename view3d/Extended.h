@@ -56,18 +56,18 @@ inline constexpr long double TrigLimit = 0x1p63L;
 inline long double Sine(long double x) { return fabsl(x) >= TrigLimit ? 0.0L : sinl(x); }
 inline long double Cosine(long double x) { return fabsl(x) >= TrigLimit ? 0.0L : cosl(x); }
 
-// Adding 1.5 * 2^63 puts the last place of the significand at 1, so the hardware's round to nearest
-// rounds to a whole number with halves going to the even one: 2.5 lands on 2, 3.5 on 4.
-inline constexpr long double RoundingShift = 0x1.8p63L;
-
 // Nearest signed 32-bit integer, halves to even, applied to the extended value itself. Not finite or
 // beyond the 32-bit range is "Invalid floating point operation"; 2147483647.5 already is, as its even
 // neighbour is 2147483648, while -2147483648.5 still lands on -2147483648.
 inline std::int32_t RoundToInt32(long double v) {
-    if (!(v >= -2147483648.5L && v < 2147483647.5L)) [[unlikely]]
+    // The processor's own integer store rounds in its default mode, to nearest with halves to even, and
+    // gives the 64-bit "integer indefinite" (far outside the 32-bit range) for anything not finite or
+    // too large.
+    long long nearest;
+    asm("fistpll %0" : "=m"(nearest) : "t"(v) : "st");
+    if (nearest < INT32_MIN || nearest > INT32_MAX) [[unlikely]]
         Raise(Msg::InvalidOperation);
-    const long double shifted = v + RoundingShift;
-    return static_cast<std::int32_t>(shifted - RoundingShift);
+    return static_cast<std::int32_t>(nearest);
 }
 
 }  // namespace Extended
