@@ -29,28 +29,30 @@ public:
     // Raster.
     void SetImageSize(std::int32_t width, std::int32_t height);
     void ClearImage(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
-    void PutPixel(std::int32_t column, std::int32_t row, std::uint8_t red, std::uint8_t green,
-                  std::uint8_t blue);
+    [[gnu::always_inline]] void PutPixel(std::int32_t column, std::int32_t row, std::uint8_t red,
+                                         std::uint8_t green, std::uint8_t blue);
 
     // World window and screen mapping.
     void SetWorldWindow(double xmin, double xmax, double ymin, double ymax);
-    std::int32_t ScreenX(double x) const;
-    std::int32_t ScreenY(double y) const;
+    [[gnu::always_inline]] std::int32_t ScreenX(double x) const;
+    [[gnu::always_inline]] std::int32_t ScreenY(double y) const;
 
     // Viewing transform.
     Point3D VecSub(const Point3D& from, const Point3D& to) const;
     double VecDot(const Point3D& u, const Point3D& v) const;
     double VecLength(const Point3D& u) const;
     void SetViewAngles(double horizontal, double vertical);
-    PlanePoint Project(const Point3D& point) const;
+    [[gnu::always_inline]] PlanePoint Project(const Point3D& point) const;
 
     // Points and segments.
-    void PlotPoint3D(const Point3D& point, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+    [[gnu::always_inline]] void PlotPoint3D(const Point3D& point, std::uint8_t red, std::uint8_t green,
+                                            std::uint8_t blue);
     void DrawSegment3D(const Point3D& from, const Point3D& to, std::uint8_t red, std::uint8_t green,
                        std::uint8_t blue);
 };
 
-// The per-point path stays inline: a point costs its arithmetic and three byte stores.
+// The per-point path is always inline, wherever the drawing is compiled: a point costs its arithmetic
+// and three byte stores.
 
 // A row outside the raster is refused by the row access; a column outside it is not drawn.
 inline void TDraw3D::PutPixel(std::int32_t column, std::int32_t row, std::uint8_t red, std::uint8_t green,

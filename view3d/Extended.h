@@ -30,7 +30,7 @@ inline constexpr long double InvOf180 = 1.0L / 180.0L;
 
 // Rounds to the nearest double, as a value is rounded where it is stored; beyond the double range
 // that is "Floating point overflow".
-inline double Store(long double v) {
+[[gnu::always_inline]] inline double Store(long double v) {
     const double stored = static_cast<double>(v);
     if (!(std::fabs(stored) <= std::numeric_limits<double>::max())) [[unlikely]]
         RaiseStoreFault(stored);
@@ -59,7 +59,7 @@ inline long double Cosine(long double x) { return fabsl(x) >= TrigLimit ? 0.0L :
 // Nearest signed 32-bit integer, halves to even, applied to the extended value itself. Not finite or
 // beyond the 32-bit range is "Invalid floating point operation"; 2147483647.5 already is, as its even
 // neighbour is 2147483648, while -2147483648.5 still lands on -2147483648.
-inline std::int32_t RoundToInt32(long double v) {
+[[gnu::always_inline]] inline std::int32_t RoundToInt32(long double v) {
     // The processor's own integer store rounds in its default mode, to nearest with halves to even, and
     // gives the 64-bit "integer indefinite" (far outside the 32-bit range) for anything not finite or
     // too large.

@@ -1,0 +1,257 @@
+// The cost of the picture: the drawing against the bare work of its points, and a whole Start with its
+// 106 repaints against the drawing plus as many full repaints of a native 32-bit image.
+//
+//   Drawing          Start's drawing (Rez_RGB, DrawRgbCube with the default parameters) on the hidden
+//                    view window, whose repaints return at once: 260,100 points, 5 lines.
+//   BarePoints       the same 260,100 points as plain arithmetic and byte stores: per point the two
+//                    extended multiply-adds of the projection rounded to doubles, the two extended
+//                    multiply-adds of the mapping rounded half to even, three byte stores into a
+//                    500 x 500 x 3 buffer; no checks, no calls.
+//   WholeStart       a click of Start with both windows shown on the (offscreen) platform: the drawing
+//                    and its 106 synchronous repaints.
+//   NativeRepaints   106 synchronous full repaints of a shown 500 x 500 widget painting a QImage in
+//                    QImage::Format_RGB32.
+// Targets: Drawing / BarePoints <= 1.5; WholeStart / (Drawing + NativeRepaints) <= 2. The ratios of the
+// medians are printed after the table; run with --benchmark_repetitions=N for medians of N runs.
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPushButton>
+#include <QWidget>
+#include <QWindow>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Control_Panel.h"
+#include "Draw3D.h"
+
+namespace {
+
+constexpr int Size = 500;
+
+void WaitUntilExposed(QWidget* window) {
+    window->show();
+    for (int i = 0; i < 1000 && !(window->windowHandle() && window->windowHandle()->isExposed()); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
+}
+
+TDraw3D& HiddenView() {
+    static TDraw3D* view = [] {
+        auto* v = new TDraw3D();
+        v->SetImageSize(Size, Size);
+        return v;
+    }();
+    return *view;
+}
+
+// The drawing as the program runs it: Start's own code on the view window, hidden, so that its repaints
+// return at once. This file instantiates neither the scene's templates nor the per-point operation for
+// the view window: the linker keeps the first copy it meets of such code, and a copy compiled here,
+// with this file's inlining, would be measured instead of the program's.
+void Drawing(benchmark::State& state) {
+    if (!ControlPanel) CreateWindows();
+    Draw3D->hide();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        ControlPanel->Rez_RGB(ControlPanel->Button1);
+        benchmark::DoNotOptimize(Draw3D->Image->Raster.Bits());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(Drawing)->Unit(benchmark::kMillisecond);
+
+// The four point sets of the default picture (faces R = 0, G = 0, B = 0 and the red cut at 128), with
+// the mapping of that picture, as bare arithmetic into a white buffer.
+struct Mapping {
+    double M[3][2];
+    double ScaleX, ScaleY, OffsetX, OffsetY;
+};
+
+// The processor's integer store in its default mode: to nearest, halves to even; no range check.
+inline std::int32_t Nearest(long double v) {
+    long long n;
+    asm("fistpll %0" : "=m"(n) : "t"(v) : "st");
+    return static_cast<std::int32_t>(n);
+}
+
+void BarePlanes(const Mapping& k, std::uint8_t* bits) {
+    using namespace Extended;
+    const auto& m = k.M;
+    const double scaleX = k.ScaleX, scaleY = k.ScaleY, offsetX = k.OffsetX, offsetY = k.OffsetY;
+    const auto plane = [&](int fixed, std::uint8_t value) {
+        for (int outer = 0; outer <= 254; ++outer)
+            for (int inner = 0; inner <= 254; ++inner) {
+                std::uint8_t rgb[3];
+                rgb[fixed] = value;
+                rgb[fixed == 0 ? 1 : 0] = static_cast<std::uint8_t>(outer);
+                rgb[fixed == 2 ? 1 : 2] = static_cast<std::uint8_t>(inner);
+                const double x = rgb[0], y = rgb[1], z = rgb[2];
+                const double X = static_cast<double>((Ext(m[0][0]) * x + Ext(m[1][0]) * y) + Ext(m[2][0]) * z);
+                const double Y = static_cast<double>((Ext(m[0][1]) * x + Ext(m[1][1]) * y) + Ext(m[2][1]) * z);
+                const std::int32_t column = Nearest(Ext(scaleX) * X + offsetX);
+                const std::int32_t row = Nearest(Ext(offsetY) - Ext(scaleY) * Y);
+                std::uint8_t* pixel = bits + row * (3 * Size) + 3 * column;
+                pixel[0] = rgb[2];
+                pixel[1] = rgb[1];
+                pixel[2] = rgb[0];
+            }
+    };
+    plane(0, 0);
+    plane(1, 0);
+    plane(2, 0);
+    plane(0, 128);
+}
+
+void BarePoints(benchmark::State& state) {
+    TDraw3D& engine = HiddenView();
+    engine.SetWorldWindow(-250, 300, -200, 350);
+    engine.SetViewAngles(30, 20);
+    Mapping k;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 2; ++c) k.M[r][c] = engine.ProjectionMatrix[r][c];
+    k.ScaleX = engine.ScaleX;
+    k.ScaleY = engine.ScaleY;
+    k.OffsetX = engine.OffsetX;
+    k.OffsetY = engine.OffsetY;
+    benchmark::DoNotOptimize(k);  // a whole struct: the values stay unknown to the compiler, and intact
+    const auto buffer = std::make_unique<std::uint8_t[]>(Size * Size * 3);
+    std::uint8_t* const bits = buffer.get();
+
+    // The same work as the engine's points: the same bytes as its drawing of the four sets.
+    std::fill(bits, bits + Size * Size * 3, 255);
+    BarePlanes(k, bits);
+    engine.ClearImage(255, 255, 255);
+    for (const auto& [fixed, value] : {std::pair{0, 0}, {1, 0}, {2, 0}, {0, 128}})
+        for (int outer = 0; outer <= 254; ++outer)
+            for (int inner = 0; inner <= 254; ++inner) {
+                double rgb[3];
+                rgb[fixed] = value;
+                rgb[fixed == 0 ? 1 : 0] = outer;
+                rgb[fixed == 2 ? 1 : 2] = inner;
+                const PlanePoint image = engine.Project({rgb[0], rgb[1], rgb[2]});
+                engine.PutPixel(engine.ScreenX(image.X), engine.ScreenY(image.Y), std::uint8_t(rgb[0]),
+                                std::uint8_t(rgb[1]), std::uint8_t(rgb[2]));
+            }
+    for (int row = 0; row < Size; ++row)
+        if (!std::equal(bits + row * 3 * Size, bits + (row + 1) * 3 * Size, engine.Image->Raster.ScanLine(row))) {
+            state.SkipWithError("the bare points differ from the engine's");
+            return;
+        }
+
+    for (auto _ : state) {
+        BarePlanes(k, bits);
+        benchmark::DoNotOptimize(bits);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BarePoints)->Unit(benchmark::kMillisecond);
+
+void WholeStart(benchmark::State& state) {
+    if (!ControlPanel) CreateWindows();
+    WaitUntilExposed(Draw3D);
+    ControlPanel->Button1->click();  // the first picture, not timed
+    for (auto _ : state) {
+        ControlPanel->Button1->click();
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(WholeStart)->Unit(benchmark::kMillisecond);
+
+// A plain widget that shows a native 32-bit image.
+class NativeImageWidget : public QWidget {
+public:
+    NativeImageWidget() : Picture(Size, Size, QImage::Format_RGB32) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        Picture.fill(Qt::white);
+        resize(Size, Size);
+    }
+    QImage Picture;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.drawImage(0, 0, Picture);
+    }
+};
+
+void NativeRepaints(benchmark::State& state) {
+    NativeImageWidget widget;
+    WaitUntilExposed(&widget);
+    for (auto _ : state) {
+        for (int i = 0; i < 106; ++i) {
+            widget.Picture.setPixel(i, i, 0xFF000000u | static_cast<unsigned>(i));
+            widget.repaint();
+        }
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(NativeRepaints)->Unit(benchmark::kMillisecond);
+
+// Keeps the median (or the only) real and CPU time of each benchmark and prints the ratios at the end.
+// On a busy machine the CPU times are the steadier measure.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            const std::string name = run.run_name.function_name;
+            const Times t = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") Medians[name] = t;
+            else if (run.run_type == Run::RT_Iteration) Singles[name] = t;
+        }
+    }
+    void PrintRatios() const {
+        for (const bool cpu : {false, true}) {
+            const double a = Time("Drawing", cpu), b = Time("BarePoints", cpu), c = Time("WholeStart", cpu),
+                         d = Time("NativeRepaints", cpu);
+            std::printf("\n%s: Drawing %.3f ms, BarePoints %.3f ms, WholeStart %.3f ms, NativeRepaints %.3f ms\n",
+                        cpu ? "CPU time" : "Real time", a, b, c, d);
+            if (a > 0 && b > 0) std::printf("  Drawing / BarePoints                      = %.2f (target <= 1.5)\n", a / b);
+            if (a > 0 && c > 0 && d > 0)
+                std::printf("  WholeStart / (Drawing + NativeRepaints)    = %.2f (target <= 2)\n", c / (a + d));
+            if (b > 0 && c > 0 && d > 0)
+                std::printf("  WholeStart / (BarePoints + NativeRepaints) = %.2f\n", c / (b + d));
+        }
+    }
+
+private:
+    struct Times {
+        double Real, Cpu;
+    };
+    double Time(const std::string& name, bool cpu) const {
+        for (const auto* table : {&Medians, &Singles})
+            if (const auto t = table->find(name); t != table->end()) return cpu ? t->second.Cpu : t->second.Real;
+        return 0;
+    }
+    std::map<std::string, Times> Medians, Singles;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    DestroyWindows();
+    return 0;
+}
