@@ -1,9 +1,23 @@
 #include "Image.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPaintEvent>
 #include <QPainter>
 
+namespace {
+
+// A screen reader announces the view's picture as a graphic, not as an empty pane.
+QAccessibleInterface* ImageAccessible(const QString&, QObject* object) {
+    if (auto* image = dynamic_cast<TImage*>(object)) return new QAccessibleWidget(image, QAccessible::Graphic);
+    return nullptr;
+}
+
+}  // namespace
+
 TImage::TImage(QWidget* parent) : QWidget(parent) {
+    static const bool accessible = (QAccessible::installFactory(ImageAccessible), true);
+    (void)accessible;
     // Every pixel is painted from the raster; nothing needs to be erased first.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }

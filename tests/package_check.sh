@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a configured and built tree, checks its control fields, its
+# dependencies and its files, unpacks it into a scratch root and runs both programs from there.
+#   package_check.sh CPackConfig.cmake WORK_PARENT APP_ID "ICON_SIZES" BUILT_RENDER METAINFO_SOURCE
+# CPACK names the cpack of the CMake that configured the tree.
+# Everything it writes is in a fresh directory under WORK_PARENT, removed at the end.
+set -euo pipefail
+config=$1 parent=$2 app_id=$3 icon_sizes=$4 built_render=$5 metainfo_source=$6
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+mkdir -p "$parent"
+work=$(mktemp -d "$parent/run.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+if ! "${CPACK:-cpack}" --config "$config" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1; then
+  cat "$work/cpack.log" >&2
+  echo "FAIL: cpack could not build the package" >&2
+  exit 1
+fi
+debs=("$work"/out/*.deb)
+if ((${#debs[@]} != 1)) || [[ ! -f ${debs[0]} ]]; then
+  ls -l "$work/out" >&2
+  echo "FAIL: cpack did not write exactly one .deb" >&2
+  exit 1
+fi
+deb=${debs[0]}
+echo "package: $(basename "$deb")"
+dpkg-deb -f "$deb"
+
+# Control fields.
+field() { dpkg-deb -f "$deb" "$1"; }
+expect_field() {
+  local actual
+  actual=$(field "$1")
+  [[ $actual == "$2" ]] || fail "$1 is '$actual', expected '$2'"
+}
+expect_field Package ormelin
+expect_field Section graphics
+expect_field Architecture "$(dpkg --print-architecture)"
+[[ -n $(field Maintainer) ]] || fail "no Maintainer"
+[[ $(field Description) == *$'\n'* ]] || fail "the Description has no long text"
+# A release the software centres show for this version.
+release=$(grep -o '<release version="[^"]*"' "$metainfo_source" | head -n 1 | cut -d'"' -f2)
+[[ $(field Version) == "$release-"* ]] ||
+  fail "Version $(field Version) has no <release> in the metainfo (newest there: $release)"
+
+# Dependencies: each one named, and each satisfied by what this machine has installed, so that the
+# package installs on a machine like it.
+depends=$(field Depends)
+declare -A named=()
+IFS=',' read -r -a clauses <<<"$depends"
+for clause in "${clauses[@]}"; do
+  satisfied=0
+  IFS='|' read -r -a alternatives <<<"$clause"
+  for alternative in "${alternatives[@]}"; do
+    read -r name relation version <<<"$(sed -E 's/[()]/ /g' <<<"$alternative")"
+    named[$name]=1
+    installed=$(dpkg-query -W -f='${Version}' "$name" 2>/dev/null) || continue
+    if [[ -z ${relation:-} ]] || dpkg --compare-versions "$installed" "$relation" "$version"; then
+      satisfied=1
+    fi
+  done
+  ((satisfied)) || fail "dependency '${clause# }' is not satisfied here"
+done
+for needed in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins fonts-liberation2; do
+  [[ -n ${named[$needed]:-} ]] || fail "Depends lacks $needed: $depends"
+done
+
+# Files: exactly these, owned by root, executables 0755, the rest 0644, directories 0755.
+expected=(./usr/bin/ormelin ./usr/bin/ormelin-render
+  "./usr/share/applications/$app_id.desktop" "./usr/share/metainfo/$app_id.metainfo.xml")
+for size in $icon_sizes; do expected+=("./usr/share/icons/hicolor/${size}x$size/apps/$app_id.png"); done
+dpkg-deb -c "$deb" >"$work/contents"
+actual_files=$(awk '$1 ~ /^-/ {print $6}' "$work/contents" | sort)
+expected_files=$(printf '%s\n' "${expected[@]}" | sort)
+[[ $actual_files == "$expected_files" ]] ||
+  fail "the package's files differ from the expected ones:"$'\n'"$(diff <(echo "$expected_files") <(echo "$actual_files"))"
+while read -r mode owner _ _ _ path _; do
+  [[ $owner == root/root ]] || fail "$path is owned by $owner"
+  case $mode in
+    d*) want=drwxr-xr-x ;;
+    -*) [[ $path == ./usr/bin/* ]] && want=-rwxr-xr-x || want=-rw-r--r-- ;;
+    *) want="a file or directory" ;;
+  esac
+  [[ $mode == "$want" ]] || fail "$path has mode $mode, expected $want"
+done <"$work/contents"
+
+# The scratch root.
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+for program in ormelin ormelin-render; do
+  # A run path would point into the build tree of the machine that built the package.
+  if readelf -d "$root/usr/bin/$program" | grep -Eq 'RPATH|RUNPATH'; then
+    fail "$program has a run path: $(readelf -d "$root/usr/bin/$program" | grep -E 'RPATH|RUNPATH')"
+  fi
+done
+for size in $icon_sizes; do
+  icon=$root/usr/share/icons/hicolor/${size}x$size/apps/$app_id.png
+  [[ -f $icon ]] || continue  # missing from the files above
+  # A PNG's width and height are the big-endian words after its signature and the IHDR header.
+  read -r w h < <(od -An -j16 -N8 -tu1 "$icon" | awk '{print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8}')
+  [[ "$w $h" == "$size $size" ]] || fail "the ${size}x$size icon is ${w}x$h"
+done
+desktop=$root/usr/share/applications/$app_id.desktop
+[[ $(sed -n 's/^Exec=//p' "$desktop") == ormelin ]] || fail "the desktop entry does not run ormelin"
+[[ $(sed -n 's/^Icon=//p' "$desktop") == "$app_id" ]] || fail "the desktop entry's icon is not $app_id"
+# The installed tree as a software centre reads it: the metainfo, the desktop entry it launches and
+# the icon they name, together.
+if ! command -v appstreamcli >/dev/null; then
+  fail "appstreamcli is missing: install the Debian package appstream (scripts/setup.sh does)"
+elif ! appstreamcli validate-tree --no-net "$root" >"$work/tree.log" 2>&1; then
+  cat "$work/tree.log" >&2
+  fail "appstreamcli does not accept the installed tree"
+fi
+
+# The packaged renderer draws what the built one draws.
+if "$root/usr/bin/ormelin-render" -o "$work/packaged.ppm" 2>"$work/render.log" &&
+  "$built_render" -o "$work/built.ppm" 2>>"$work/render.log"; then
+  cmp -s "$work/packaged.ppm" "$work/built.ppm" || fail "the packaged ormelin-render draws another picture"
+else
+  cat "$work/render.log" >&2
+  fail "ormelin-render does not run from the scratch root"
+fi
+# The program starts and stays in its event loop until it is stopped.
+status=0
+timeout 3 "$root/usr/bin/ormelin" >"$work/ormelin.log" 2>&1 || status=$?
+if ((status != 124)); then
+  cat "$work/ormelin.log" >&2
+  fail "ormelin ended by itself with status $status instead of running"
+fi
+
+if ((failures)); then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "the package builds, holds what it should and runs"
