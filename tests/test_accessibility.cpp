@@ -19,6 +19,7 @@
 
 #include "Control_Panel.h"
 #include "Draw3D.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -145,24 +146,7 @@ TEST_F(Keyboard, SpaceReturnAndEnterOnAFocusedStartDraw) {
 // goes on with other tests.
 TEST(KeyboardExit, SpaceReturnAndEnterOnAFocusedExitEndTheEventLoopWithZero) {
     if (qEnvironmentVariableIsEmpty("ORMELIN_KEYBOARD_EXIT")) {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("ORMELIN_KEYBOARD_EXIT", "1");
-        QProcess child;
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
-        ASSERT_TRUE(child.waitForStarted());
-        if (!child.waitForFinished(60000)) {
-            child.kill();
-            child.waitForFinished();
-            FAIL() << "the child did not end:\n" << child.readAll().toStdString();
-        }
-        const std::string output = child.readAll().toStdString();
-        EXPECT_EQ(QProcess::NormalExit, child.exitStatus()) << output;
-        EXPECT_EQ(0, child.exitCode()) << output;
-        EXPECT_NE(std::string::npos, output.find("[  PASSED  ] 1 test.")) << output;
+        ExpectChildPasses("ORMELIN_KEYBOARD_EXIT", "1");
         return;
     }
 

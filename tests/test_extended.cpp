@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Extended.h"
+#include "TestSupport.h"
 
 using namespace Extended;
 
@@ -17,16 +18,6 @@ namespace {
 constexpr long double Infinity = std::numeric_limits<long double>::infinity();
 constexpr long double NaN = std::numeric_limits<long double>::quiet_NaN();
 
-// Runs operation and says which message it raised, or "" if it raised none.
-template <typename Operation>
-std::string FaultOf(Operation operation) {
-    try {
-        operation();
-    } catch (const SystemError& error) {
-        return error.what();
-    }
-    return "";
-}
 
 TEST(Store, RoundsToNearestDoubleAndRefusesValuesBeyondTheDoubleRange) {
     // DBL_MAX and 2^1024 have the midpoint DBL_MAX + half a unit; halves go to the even one, 2^1024.

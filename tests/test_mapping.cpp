@@ -8,21 +8,13 @@
 #include <string>
 
 #include "Draw3D.h"
+#include "TestSupport.h"
 
 namespace {
 
 constexpr double Infinity = std::numeric_limits<double>::infinity();
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
-template <typename Operation>
-std::string FaultOf(Operation operation) {
-    try {
-        operation();
-    } catch (const SystemError& error) {
-        return error.what();
-    }
-    return "";
-}
 
 struct Mapping {
     double ScaleX, ScaleY, OffsetX, OffsetY;

@@ -17,34 +17,14 @@
 
 #include "Control_Panel.h"
 #include "Draw3D.h"
+#include "TestSupport.h"
 
 namespace {
 
 // The ending that this process plays, if it is the child of a test.
 const QByteArray Scenario = qgetenv("ORMELIN_EXIT_SCENARIO");
 
-// Runs the current test again in a child process playing `scenario`, and expects it to pass.
-void ExpectChildPasses(const char* scenario) {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("ORMELIN_EXIT_SCENARIO", scenario);
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    QProcess child;
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
-    ASSERT_TRUE(child.waitForStarted());
-    if (!child.waitForFinished(60000)) {
-        child.kill();
-        child.waitForFinished();
-        FAIL() << "the child did not end:\n" << child.readAll().toStdString();
-    }
-    const std::string output = child.readAll().toStdString();
-    EXPECT_EQ(QProcess::NormalExit, child.exitStatus()) << output;
-    EXPECT_EQ(0, child.exitCode()) << output;
-    EXPECT_NE(std::string::npos, output.find("[  PASSED  ] 1 test.")) << output;
-}
+void ExpectChildPasses(const char* scenario) { ::ExpectChildPasses("ORMELIN_EXIT_SCENARIO", scenario); }
 
 // Counts the close events that reach each window.
 class CloseCounter : public QObject {

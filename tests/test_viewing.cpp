@@ -11,18 +11,10 @@
 #include <utility>
 
 #include "Draw3D.h"
+#include "TestSupport.h"
 
 namespace {
 
-template <typename Operation>
-std::string FaultOf(Operation operation) {
-    try {
-        operation();
-    } catch (const SystemError& error) {
-        return error.what();
-    }
-    return "";
-}
 
 // Rows x, y, z; columns X, Y.
 using Matrix = std::array<std::array<double, 2>, 3>;

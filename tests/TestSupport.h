@@ -1,0 +1,46 @@
+#pragma once
+// Small pieces several test programs share.
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "SystemError.h"
+
+// Runs operation and says which of the system's messages it raised, or "" if it raised none.
+template <typename Operation>
+std::string FaultOf(Operation operation) {
+    try {
+        operation();
+    } catch (const SystemError& error) {
+        return error.what();
+    }
+    return "";
+}
+
+// An ending of the event loop can only be seen by running one to its end, which leaves its mark on the
+// process: the current test runs again in a child process of this test program, with `variable` set to
+// `value` so that the child plays the scenario, and must pass there.
+inline void ExpectChildPasses(const char* variable, const char* value) {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(variable, value);
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+    ASSERT_TRUE(child.waitForStarted());
+    if (!child.waitForFinished(60000)) {
+        child.kill();
+        child.waitForFinished();
+        FAIL() << "the child did not end:\n" << child.readAll().toStdString();
+    }
+    const std::string output = child.readAll().toStdString();
+    EXPECT_EQ(QProcess::NormalExit, child.exitStatus()) << output;
+    EXPECT_EQ(0, child.exitCode()) << output;
+    EXPECT_NE(std::string::npos, output.find("[  PASSED  ] 1 test.")) << output;
+}
