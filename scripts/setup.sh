@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libbenchmark-dev            # tests and benchmarks
   locales                                  # a comma-decimal locale for the conversion tests
   xvfb xdotool                             # the real program under a display server, in the tests
-  desktop-file-utils appstream dpkg-dev    # checking the menu entry, the metainfo and the package
+  desktop-file-utils appstream dpkg-dev file  # checking the menu entry, the metainfo and the package
 )
 missing=()
 for package in "${packages[@]}"; do
