@@ -7,8 +7,9 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 if [[ ${ORMELIN_SANITIZE:-0} == 1 ]]; then
   export ORMELIN_BUILD_DIR=${ORMELIN_BUILD_DIR:-$root/build-sanitize}
   export ORMELIN_CMAKE_ARGS="${ORMELIN_CMAKE_ARGS:-} -DORMELIN_SANITIZE=ON -DORMELIN_BENCHMARKS=OFF"
-  # Leaks are left to the toolkit's own bookkeeping at exit; every other report fails the run.
-  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
+  # Every report fails the run; the few leaks inside system libraries are listed in tests/lsan.supp.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressions=0}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 fi
 "$root/scripts/setup.sh"

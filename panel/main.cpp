@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("org.ormelin.Ormelin"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.ormelin.Ormelin")));
     CreateWindows();
-    const int status = application.exec();
+    const int status = QApplication::exec();
     DestroyWindows();
     return status;
 }

@@ -13,6 +13,7 @@ packages=(
   locales                                  # a comma-decimal locale for the conversion tests
   xvfb xdotool                             # the real program under a display server, in the tests
   desktop-file-utils appstream dpkg-dev file  # checking the menu entry, the metainfo and the package
+  clang libclang-rt-14-dev clang-tidy      # fuzzing the conversions (libFuzzer), the static checks
 )
 missing=()
 for package in "${packages[@]}"; do

@@ -53,7 +53,8 @@ void TCanvas::LineTo(std::int32_t column, std::int32_t row) {
     {
         QPainter painter(&target);
         painter.setRenderHint(QPainter::Antialiasing, false);
-        const QColor colour(Pen.Color & 0xFF, (Pen.Color >> 8) & 0xFF, (Pen.Color >> 16) & 0xFF);
+        const auto channel = [this](int shift) { return static_cast<int>((Pen.Color >> shift) & 0xFF); };
+        const QColor colour(channel(0), channel(8), channel(16));
         painter.setPen(QPen(colour, std::max(1, Pen.Width), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.drawLine(line);
     }  // the painter has finished when it is gone: row access sees the whole line

@@ -38,10 +38,10 @@ void TDraw3D::ClearImage(std::uint8_t red, std::uint8_t green, std::uint8_t blue
             std::memset(line, red, 3 * static_cast<std::size_t>(width));
             continue;
         }
-        for (std::int32_t column = 0; column < width; ++column) {
-            line[3 * column] = blue;
-            line[3 * column + 1] = green;
-            line[3 * column + 2] = red;
+        for (std::uint8_t* pixel = line; pixel != line + 3 * static_cast<std::ptrdiff_t>(width); pixel += 3) {
+            pixel[0] = blue;
+            pixel[1] = green;
+            pixel[2] = red;
         }
     }
     raster.TouchAll();

@@ -60,7 +60,7 @@ inline void TDraw3D::PutPixel(std::int32_t column, std::int32_t row, std::uint8_
     TRaster& raster = Image->Raster;
     std::uint8_t* line = raster.ScanLine(row);
     if (static_cast<std::uint32_t>(column) >= static_cast<std::uint32_t>(raster.Width())) return;
-    std::uint8_t* pixel = line + 3 * column;
+    std::uint8_t* pixel = line + 3 * static_cast<std::ptrdiff_t>(column);
     pixel[0] = blue;
     pixel[1] = green;
     pixel[2] = red;

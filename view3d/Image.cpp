@@ -45,7 +45,7 @@ QRect TImage::SyncScreen() {
     const DirtyRect dirty = Raster.TakeDirty();
     if (dirty.Empty() || Screen.isNull()) return {};
     for (std::int32_t row = dirty.Top; row <= dirty.Bottom; ++row) {
-        const std::uint8_t* from = Raster.ScanLine(row) + 3 * dirty.Left;
+        const std::uint8_t* from = Raster.ScanLine(row) + 3 * static_cast<std::ptrdiff_t>(dirty.Left);
         auto* to = reinterpret_cast<std::uint32_t*>(Screen.scanLine(row)) + dirty.Left;
         for (std::int32_t n = dirty.Right - dirty.Left + 1; n > 0; --n, from += 3)
             *to++ = 0xFF000000u | std::uint32_t(from[2]) << 16 | std::uint32_t(from[1]) << 8 | from[0];
