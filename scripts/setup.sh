@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package Ormelin needs that is missing, then configures and builds it in
-# build/. Quick when nothing changed. Used by run.sh and test.sh.
+# Installs every Debian package Ormelin needs that is missing, then configures and builds in build/:
+# the targets named as arguments, or everything. Quick when nothing changed. Used by run.sh and test.sh.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${ORMELIN_BUILD_DIR:-$root/build}
@@ -29,4 +29,4 @@ fi
 
 # shellcheck disable=SC2086 # ORMELIN_CMAKE_ARGS holds several words
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${ORMELIN_CMAKE_ARGS:-} >/dev/null
-cmake --build "$build"
+cmake --build "$build" ${1:+--target "$@"}
