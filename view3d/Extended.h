@@ -4,6 +4,7 @@
 // stored. Faults are explicit checks that raise the system's messages; underflow, denormals and
 // inexact results pass silently.
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -32,7 +33,9 @@ inline constexpr long double InvOf180 = 1.0L / 180.0L;
 // that is "Floating point overflow".
 [[gnu::always_inline]] inline double Store(long double v) {
     const double stored = static_cast<double>(v);
-    if (!(std::fabs(stored) <= std::numeric_limits<double>::max())) [[unlikely]]
+    // Infinite or NaN is an exponent of all ones. Tested on the bits, so that the check of every point
+    // leaves the floating-point units to the arithmetic.
+    if ((std::bit_cast<std::uint64_t>(stored) << 1) >= (std::uint64_t{0x7FF} << 53)) [[unlikely]]
         RaiseStoreFault(stored);
     return stored;
 }
