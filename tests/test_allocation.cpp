@@ -1,6 +1,6 @@
-// A drawing allocates nothing per point: none of the heap allocations of a whole Start comes from its
-// 260,100 points; only the toolkit's painter allocates, for the five pen lines and, when the view is
-// shown, for each repaint. Every operator new of this test program is counted while a drawing runs.
+// A drawing allocates nothing: not for its 260,100 points, not for its five pen lines; only the
+// toolkit's painting allocates, for each repaint when the view is shown. Every operator new of this
+// test program is counted while a drawing runs.
 
 #include <gtest/gtest.h>
 
@@ -84,10 +84,10 @@ SceneParameters Parameters(double horizontal, double vertical, std::uint8_t cut,
     return p;
 }
 
-// The scene's view with every operation counted but the pen lines, and the repaints apart: what the
-// scene does per point, per row and once per drawing goes through here.
-struct CountingAllButLines {
-    explicit CountingAllButLines(TDraw3D& view)
+// The scene's view with every operation counted, the repaints apart: what the scene does per point,
+// per line, per row and once per drawing goes through here.
+struct CountingView {
+    explicit CountingView(TDraw3D& view)
         : View(view), Proxy{*view.Image, view.Image->Canvas}, Image(&Proxy) {}
 
     template <class Work>
@@ -128,18 +128,18 @@ struct CountingAllButLines {
         Counted([&] { View.PlotPoint3D(p, r, g, b); });
     }
     void DrawSegment3D(const Point3D& from, const Point3D& to, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-        View.DrawSegment3D(from, to, r, g, b);
+        Counted([&] { View.DrawSegment3D(from, to, r, g, b); });
     }
 };
 
-// The allocations of a drawing outside its pen lines and its repaints, and those of its repaints.
+// The allocations of a drawing outside its repaints, and those of its repaints.
 struct Counts {
-    long Points, Repaints, RepaintAllocations;
+    long Drawing, Repaints, RepaintAllocations;
 };
 
-Counts AllocationsButLines(TDraw3D& view, const SceneParameters& p) {
+Counts AllocationsOfParts(TDraw3D& view, const SceneParameters& p) {
     Allocations = 0;
-    CountingAllButLines counting(view);
+    CountingView counting(view);
     DrawRgbCube(counting, p);
     const long repaintAllocations = counting.Proxy.RepaintAllocations;
     return {Allocations - repaintAllocations, counting.Proxy.Repaints, repaintAllocations};
@@ -151,10 +151,10 @@ const SceneParameters Scenes[] = {
     Parameters(-150, 35, 255, false, true, false),
 };
 
-// The 260,100 points, the clearing, the mapping and the viewing transform allocate nothing. Hidden,
-// a whole drawing allocates only in the toolkit's painter for its five pen lines, a few dozen times;
-// shown, each of its 106 repaints allocates in the toolkit's painting too, about a dozen times.
-TEST(Allocation, ADrawingAllocatesOnlyForItsPenLinesAndRepaints) {
+// The 260,100 points, the five lines, the clearing, the mapping and the viewing transform allocate
+// nothing, so a hidden drawing allocates nothing at all; shown, each of its 106 repaints allocates in
+// the toolkit's painting, about a dozen times.
+TEST(Allocation, ADrawingAllocatesOnlyForItsRepaints) {
     TDraw3D view;
     view.SetImageSize(500, 500);
     for (const bool shown : {false, true}) {
@@ -162,7 +162,7 @@ TEST(Allocation, ADrawingAllocatesOnlyForItsPenLinesAndRepaints) {
             view.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));  // or the repaints paint nothing
         }
-        DrawRgbCube(view, SceneParameters{});  // what the toolkit sets up once, for its first line or paint
+        DrawRgbCube(view, SceneParameters{});  // what the toolkit sets up once, for its first paint
         for (const SceneParameters& p : Scenes) {
             const std::string where = std::to_string(p.Horizontal) + ", " + std::to_string(p.Vertical) +
                                       (shown ? ", shown" : ", hidden");
@@ -170,11 +170,11 @@ TEST(Allocation, ADrawingAllocatesOnlyForItsPenLinesAndRepaints) {
             RecordProperty((shown ? "AllocationsPerShownDrawingAt" : "AllocationsPerDrawingAt") +
                                std::to_string(int(p.Horizontal)),
                            int(all));
-            const Counts counts = AllocationsButLines(view, p);
-            EXPECT_EQ(counts.Points, 0) << where;
+            const Counts counts = AllocationsOfParts(view, p);
+            EXPECT_EQ(counts.Drawing, 0) << where;
             EXPECT_EQ(counts.Repaints, 106) << where;
             EXPECT_LE(counts.RepaintAllocations, shown ? 106 * 16 : 0) << where;
-            EXPECT_LT(all - counts.RepaintAllocations, 5 * 32) << where;
+            EXPECT_LE(all, shown ? 106 * 16 : 0) << where;
         }
     }
 }

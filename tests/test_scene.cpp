@@ -6,7 +6,7 @@
 // change of the picture, run
 //     ORMELIN_WRITE_GOLDEN=1 QT_QPA_PLATFORM=offscreen tests/test_scene --gtest_filter='*Golden*'
 // in the build directory: the test then writes the file from the raster it has drawn. The comparison
-// ignores the pixels near the five pen lines, whose rasterisation is the toolkit's.
+// ignores the pixels near the five pen lines, whose rasterisation has tests of its own.
 #include <QApplication>
 #include <QEvent>
 #include <QImage>
@@ -133,7 +133,7 @@ double DistanceFromSegment(double column, double row, Place a, Place b) {
     return std::hypot(column - (a.Column + t * dx), row - (a.Row + t * dy));
 }
 
-// Pixels this close to a pen line are left to the toolkit's rasterisation.
+// Pixels this close to a pen line are left to the pen's own tests.
 constexpr double LineMargin = 3;
 
 // The picture as the engine places it, for checking a raster pixel by pixel.

@@ -1,70 +1,124 @@
 #include "Canvas.h"
 
-#include <QImage>
-#include <QLineF>
-#include <QPainter>
-#include <QPen>
 #include <algorithm>
-#include <cmath>
+#include <cstdint>
+#include <utility>
 
 #include "Raster.h"
 
+// The line of the pen: along the axis on which the two ends lie further apart (the major axis) every
+// whole position from one end to the other carries one centre pixel, whose other coordinate is the
+// exact line's there, rounded to the nearest integer, halves to the larger. The same rule read from
+// either end gives the same pixels. Each centre pixel (x, y) stands for the square of w by w pixels
+// from x - w/2, y - w/2 (integer halves, so two pixels wide covers x - 1 and x), w the pen's width.
+// Every position is exact 64-bit integer arithmetic, 128-bit where a product of two 33-bit
+// distances needs it, so no end anywhere in the 32-bit range makes a pixel land elsewhere.
+
 namespace {
 
-// The painter works in small fixed-point coordinates; a line whose ends lie far outside is cut to a
-// margin around the raster first, so that what is drawn is the part of the same line inside it.
-constexpr double SafeRange = 1 << 20;
-constexpr double Margin = 64;
+using Int = std::int64_t;
+__extension__ typedef __int128 Wide;  // GCC's and Clang's 128-bit integer
 
-bool ClipToMargin(QLineF& line, double width, double height) {
-    const double x0 = line.x1(), y0 = line.y1(), dx = line.dx(), dy = line.dy();
-    double t0 = 0, t1 = 1;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {x0 + Margin, width + Margin - x0, y0 + Margin, height + Margin - y0};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] < 0) return false;
-            continue;
+// The minor coordinate of the centre pixel at major position m, for m from m0 on, one step at a
+// time: y0 + floor((2 (m - m0) d + D) / 2D), D the major and d the minor distance, |d| <= D. The
+// quotient and remainder are carried, so a step is an addition and at most one correction.
+class MinorAxis {
+public:
+    MinorAxis(Int m0, Int y0, Int D, Int d, Int m) : TwoD(2 * D), TwoStep(2 * d) {
+        const Wide numerator = Wide(2) * (m - m0) * d + D;
+        Wide q = numerator / TwoD, r = numerator % TwoD;
+        if (r < 0) {
+            r += TwoD;
+            --q;
         }
-        const double t = q[i] / p[i];
-        if (p[i] < 0) t0 = std::max(t0, t);
-        else t1 = std::min(t1, t);
-        if (t0 > t1) return false;
+        Y = y0 + static_cast<Int>(q);
+        Remainder = static_cast<Int>(r);
     }
-    line = QLineF(x0 + t0 * dx, y0 + t0 * dy, x0 + t1 * dx, y0 + t1 * dy);
-    return true;
+    Int At() const { return Y; }
+    void Step() {
+        Remainder += TwoStep;
+        if (Remainder >= TwoD) {
+            Remainder -= TwoD;
+            ++Y;
+        } else if (Remainder < 0) {
+            Remainder += TwoD;
+            --Y;
+        }
+    }
+
+private:
+    Int TwoD, TwoStep, Y, Remainder = 0;
+};
+
+// A pen line between two ends given along its major axis (m0 <= m1) as one span across the minor axis
+// at each major position. Each span is the union of the squares of the centre pixels whose squares
+// reach that position: since the centre pixels' minor coordinates change by at most one per step, the
+// union is one interval, from the lower of the first and last of them to the higher.
+template <class Span>
+void Sweep(Int m0, Int y0, Int m1, Int y1, Int width, Int majorSize, Int minorSize, Span span) {
+    const Int before = width / 2, after = width - 1 - before;  // the square's reach below and above
+    const Int first = std::max<Int>(m0 - before, 0), last = std::min<Int>(m1 + after, majorSize - 1);
+    if (first > last) return;
+    const Int D = std::max<Int>(m1 - m0, 1), d = y1 - y0;  // one end pixel alone: D = 1, d = 0
+    // At major position p, the centre pixels from p - after to p + before reach it.
+    Int low = first - after, high = first + before;
+    MinorAxis lowY(m0, y0, D, d, std::clamp(low, m0, m1)), highY(m0, y0, D, d, std::clamp(high, m0, m1));
+    for (Int p = first; p <= last; ++p) {
+        const Int from = std::max<Int>(std::min(lowY.At(), highY.At()) - before, 0);
+        const Int to = std::min<Int>(std::max(lowY.At(), highY.At()) + after, minorSize - 1);
+        if (from <= to)
+            span(static_cast<std::int32_t>(p), static_cast<std::int32_t>(from), static_cast<std::int32_t>(to));
+        if (++low > m0 && low <= m1) lowY.Step();
+        if (++high > m0 && high <= m1) highY.Step();
+    }
 }
 
 }  // namespace
 
 void TCanvas::LineTo(std::int32_t column, std::int32_t row) {
-    const std::int32_t fromX = X, fromY = Y;
+    Int x0 = X, y0 = Y, x1 = column, y1 = row;
     X = column;
     Y = row;
-    const int width = Raster.Width(), height = Raster.Height();
+    const std::int32_t width = Raster.Width(), height = Raster.Height();
     if (width <= 0 || height <= 0) return;
 
-    QLineF line(fromX, fromY, column, row);
-    const bool far = std::fabs(line.x1()) > SafeRange || std::fabs(line.y1()) > SafeRange ||
-                     std::fabs(line.x2()) > SafeRange || std::fabs(line.y2()) > SafeRange;
-    if (far && !ClipToMargin(line, width, height)) return;
+    const auto channel = [this](int shift) { return static_cast<std::uint8_t>(Pen.Color >> shift); };
+    const std::uint8_t red = channel(0), green = channel(8), blue = channel(16);
+    const Int penWidth = std::max(1, Pen.Width);
+    const bool alongRows = (x1 > x0 ? x1 - x0 : x0 - x1) >= (y1 > y0 ? y1 - y0 : y0 - y1);
+    if (!alongRows) {
+        std::swap(x0, y0);
+        std::swap(x1, y1);
+    }
+    if (x0 > x1) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+    }
 
-    QImage target(Raster.Bits(), width, height, Raster.BytesPerLine(), QImage::Format_BGR888);
-    {
-        QPainter painter(&target);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        const auto channel = [this](int shift) { return static_cast<int>((Pen.Color >> shift) & 0xFF); };
-        const QColor colour(channel(0), channel(8), channel(16));
-        painter.setPen(QPen(colour, std::max(1, Pen.Width), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.drawLine(line);
-    }  // the painter has finished when it is gone: row access sees the whole line
-
-    const int reach = std::max(1, Pen.Width) + 1;
-    const auto clampToRaster = [](double v, int size) {
-        return static_cast<std::int32_t>(std::clamp(v, -1.0, static_cast<double>(size)));
-    };
-    Raster.Touch(clampToRaster(std::min(line.x1(), line.x2()) - reach, width),
-                 clampToRaster(std::min(line.y1(), line.y2()) - reach, height));
-    Raster.Touch(clampToRaster(std::max(line.x1(), line.x2()) + reach, width),
-                 clampToRaster(std::max(line.y1(), line.y2()) + reach, height));
+    if (alongRows) {
+        // A column of pixels at each column of the line.
+        Sweep(x0, y0, x1, y1, penWidth, width, height, [&](std::int32_t c, std::int32_t top, std::int32_t bottom) {
+            const std::ptrdiff_t stride = Raster.BytesPerLine();
+            std::uint8_t* pixel = Raster.ScanLine(top) + 3 * static_cast<std::ptrdiff_t>(c);
+            for (std::int32_t r = top; r <= bottom; ++r, pixel += stride) {
+                pixel[0] = blue;
+                pixel[1] = green;
+                pixel[2] = red;
+            }
+            Raster.Touch(c, top);
+            Raster.Touch(c, bottom);
+        });
+    } else {
+        // A run of pixels in each row of the line.
+        Sweep(x0, y0, x1, y1, penWidth, height, width, [&](std::int32_t r, std::int32_t left, std::int32_t right) {
+            std::uint8_t* pixel = Raster.ScanLine(r) + 3 * static_cast<std::ptrdiff_t>(left);
+            for (std::int32_t c = left; c <= right; ++c, pixel += 3) {
+                pixel[0] = blue;
+                pixel[1] = green;
+                pixel[2] = red;
+            }
+            Raster.Touch(left, r);
+            Raster.Touch(right, r);
+        });
+    }
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The pen of the view's picture: solid lines drawn with the toolkit's painter straight into the
-// same 24-bit raster that the points are written to, so both take effect in the order of the calls.
+// The pen of the view's picture: solid lines drawn straight into the same 24-bit raster that the points
+// are written to, so both take effect in the order of the calls.
 
 #include <cstdint>
 
@@ -21,8 +21,8 @@ public:
         X = column;
         Y = row;
     }
-    // A solid, aliased line in the pen's colour and width from the current position to (column, row),
-    // clipped to the raster; (column, row) becomes the current position.
+    // A solid line in the pen's colour and width from the current position to (column, row), clipped
+    // to the raster; (column, row) becomes the current position. A pen narrower than 1 draws as 1.
     void LineTo(std::int32_t column, std::int32_t row);
 
 private:
