@@ -2,10 +2,15 @@
 // 106 repaints against the drawing plus as many full repaints of a native 32-bit image.
 //
 //   Drawing          Start's drawing (Rez_RGB, DrawRgbCube with the default parameters) on the hidden
-//                    view window, whose repaints return at once: 260,100 points, 5 lines.
-//   BarePoints       the same 260,100 points as plain arithmetic and byte stores: per point the two
-//                    extended multiply-adds of the projection rounded to doubles, the two extended
-//                    multiply-adds of the mapping rounded half to even, three byte stores into a
+//                    view window, whose repaints return at once: 260,100 points, 5 lines. Each iteration
+//                    also runs the bare points once, timed apart, so that the two take turns and see the
+//                    machine in the same state: on a shared machine the speed drifts by half within a
+//                    minute, far more than the difference measured. The time shown is the drawing's;
+//                    the counter BarePoints is the bare points' time per iteration (ms) and Ratio the
+//                    drawings' total over the bare points' total.
+//   BarePoints       (within Drawing) the same 260,100 points as plain arithmetic and byte stores: per
+//                    point the two extended multiply-adds of the projection rounded to doubles, the two
+//                    extended multiply-adds of the mapping rounded half to even, three byte stores into a
 //                    500 x 500 x 3 buffer; no checks, no calls.
 //   WholeStart       a click of Start with both windows shown on the (offscreen) platform: the drawing
 //                    and its 106 synchronous repaints.
@@ -22,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -52,22 +58,6 @@ TDraw3D& HiddenView() {
     }();
     return *view;
 }
-
-// The drawing as the program runs it: Start's own code on the view window, hidden, so that its repaints
-// return at once. This file instantiates neither the scene's templates nor the per-point operation for
-// the view window: the linker keeps the first copy it meets of such code, and a copy compiled here,
-// with this file's inlining, would be measured instead of the program's.
-void Drawing(benchmark::State& state) {
-    if (!ControlPanel) CreateWindows();
-    Draw3D->hide();
-    QCoreApplication::processEvents();
-    for (auto _ : state) {
-        ControlPanel->Rez_RGB(ControlPanel->Button1);
-        benchmark::DoNotOptimize(Draw3D->Image->Raster.Bits());
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(Drawing)->Unit(benchmark::kMillisecond);
 
 // The four point sets of the default picture (faces R = 0, G = 0, B = 0 and the red cut at 128), with
 // the mapping of that picture, as bare arithmetic into a white buffer.
@@ -111,7 +101,18 @@ void BarePlanes(const Mapping& k, std::uint8_t* bits) {
     plane(0, 128);
 }
 
-void BarePoints(benchmark::State& state) {
+template <class Work>
+double Milliseconds(Work work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The drawing as the program runs it: Start's own code on the view window, hidden, so that its repaints
+// return at once. This file instantiates neither the scene's templates nor the per-point operation for
+// the view window: the linker keeps the first copy it meets of such code, and a copy compiled here,
+// with this file's inlining, would be measured instead of the program's.
+void Drawing(benchmark::State& state) {
     TDraw3D& engine = HiddenView();
     engine.SetWorldWindow(-250, 300, -200, 350);
     engine.SetViewAngles(30, 20);
@@ -147,13 +148,29 @@ void BarePoints(benchmark::State& state) {
             return;
         }
 
+    if (!ControlPanel) CreateWindows();
+    Draw3D->hide();
+    QCoreApplication::processEvents();
+    double drawing = 0, bare = 0;
     for (auto _ : state) {
-        BarePlanes(k, bits);
-        benchmark::DoNotOptimize(bits);
-        benchmark::ClobberMemory();
+        const double d = Milliseconds([] {
+            ControlPanel->Rez_RGB(ControlPanel->Button1);
+            benchmark::DoNotOptimize(Draw3D->Image->Raster.Bits());
+            benchmark::ClobberMemory();
+        });
+        const double b = Milliseconds([&] {
+            BarePlanes(k, bits);
+            benchmark::DoNotOptimize(bits);
+            benchmark::ClobberMemory();
+        });
+        state.SetIterationTime(d / 1e3);
+        drawing += d;
+        bare += b;
     }
+    state.counters["BarePoints"] = bare / static_cast<double>(state.iterations());
+    state.counters["Ratio"] = drawing / bare;
 }
-BENCHMARK(BarePoints)->Unit(benchmark::kMillisecond);
+BENCHMARK(Drawing)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void WholeStart(benchmark::State& state) {
     if (!ControlPanel) CreateWindows();
@@ -200,8 +217,9 @@ void NativeRepaints(benchmark::State& state) {
 }
 BENCHMARK(NativeRepaints)->Unit(benchmark::kMillisecond);
 
-// Keeps the median (or the only) real and CPU time of each benchmark and prints the ratios at the end.
-// On a busy machine the CPU times are the steadier measure.
+// Keeps the median (or the only) real and CPU time and counters of each benchmark and prints the
+// ratios at the end. The drawing's time is measured by hand and has no CPU time of its own; on a busy
+// machine the CPU times of the other two are the steadier measure.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -209,35 +227,36 @@ public:
         for (const Run& run : runs) {
             if (run.error_occurred) continue;
             const std::string name = run.run_name.function_name;
-            const Times t = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") Medians[name] = t;
-            else if (run.run_type == Run::RT_Iteration) Singles[name] = t;
+            Result r = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime(), 0, 0};
+            if (const auto c = run.counters.find("BarePoints"); c != run.counters.end()) r.BarePoints = c->second;
+            if (const auto c = run.counters.find("Ratio"); c != run.counters.end()) r.Ratio = c->second;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") Medians[name] = r;
+            else if (run.run_type == Run::RT_Iteration) Singles[name] = r;
         }
     }
     void PrintRatios() const {
+        const Result drawing = Find("Drawing"), start = Find("WholeStart"), native = Find("NativeRepaints");
+        std::printf("\nDrawing %.3f ms, BarePoints %.3f ms (taking turns)\n", drawing.Real, drawing.BarePoints);
+        if (drawing.Ratio > 0)
+            std::printf("  Drawing / BarePoints                    = %.2f (target <= 1.5)\n", drawing.Ratio);
         for (const bool cpu : {false, true}) {
-            const double a = Time("Drawing", cpu), b = Time("BarePoints", cpu), c = Time("WholeStart", cpu),
-                         d = Time("NativeRepaints", cpu);
-            std::printf("\n%s: Drawing %.3f ms, BarePoints %.3f ms, WholeStart %.3f ms, NativeRepaints %.3f ms\n",
-                        cpu ? "CPU time" : "Real time", a, b, c, d);
-            if (a > 0 && b > 0) std::printf("  Drawing / BarePoints                      = %.2f (target <= 1.5)\n", a / b);
-            if (a > 0 && c > 0 && d > 0)
-                std::printf("  WholeStart / (Drawing + NativeRepaints)    = %.2f (target <= 2)\n", c / (a + d));
-            if (b > 0 && c > 0 && d > 0)
-                std::printf("  WholeStart / (BarePoints + NativeRepaints) = %.2f\n", c / (b + d));
+            const double c = cpu ? start.Cpu : start.Real, d = cpu ? native.Cpu : native.Real;
+            std::printf("%s: WholeStart %.3f ms, NativeRepaints %.3f ms\n", cpu ? "CPU time" : "Real time", c, d);
+            if (drawing.Real > 0 && c > 0 && d > 0)
+                std::printf("  WholeStart / (Drawing + NativeRepaints) = %.2f (target <= 2)\n", c / (drawing.Real + d));
         }
     }
 
 private:
-    struct Times {
-        double Real, Cpu;
+    struct Result {
+        double Real, Cpu, BarePoints, Ratio;
     };
-    double Time(const std::string& name, bool cpu) const {
+    Result Find(const std::string& name) const {
         for (const auto* table : {&Medians, &Singles})
-            if (const auto t = table->find(name); t != table->end()) return cpu ? t->second.Cpu : t->second.Real;
-        return 0;
+            if (const auto r = table->find(name); r != table->end()) return r->second;
+        return {};
     }
-    std::map<std::string, Times> Medians, Singles;
+    std::map<std::string, Result> Medians, Singles;
 };
 
 }  // namespace
