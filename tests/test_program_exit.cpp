@@ -160,6 +160,13 @@ TEST(ProgramExit, RealProgramEndsWithZeroOnExitUnderAnXServer) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("DISPLAY", ":" + display);
     environment.insert("QT_QPA_PLATFORM", "xcb");
+    // On a busy machine the server may name its display before it takes clients: wait until one can talk
+    // to it, so that the program does not start without a display.
+    bool ready = false;
+    for (waited.restart(); !ready && waited.elapsed() < 15000; QThread::msleep(50))
+        ready = !RunTool(xdotool, {"getdisplaygeometry"}, environment).isEmpty();
+    ASSERT_TRUE(ready) << "Xvfb on :" << display.toStdString() << " takes no clients; it said: "
+                       << server.readAllStandardError().toStdString();
 
     QProcess program;
     const EndedAtScopeExit programEnds{program};
@@ -169,8 +176,8 @@ TEST(ProgramExit, RealProgramEndsWithZeroOnExitUnderAnXServer) {
     ASSERT_TRUE(program.waitForStarted());
 
     const QString view = FindWindow(xdotool, "Ormelin", environment);
-    const QString panel = FindWindow(xdotool, "Control panel", environment);
     ASSERT_FALSE(view.isEmpty());
+    const QString panel = FindWindow(xdotool, "Control panel", environment);
     ASSERT_FALSE(panel.isEmpty());
     // Without a window manager there is no frame: the places are those of the client areas.
     const QString viewGeometry = RunTool(xdotool, {"getwindowgeometry", view}, environment);
