@@ -41,29 +41,6 @@ std::string Describe(const Line& l) {
            std::to_string(l.Y1) + "), width " + std::to_string(l.Width);
 }
 
-Pixels Draw(TRaster& raster, TCanvas& canvas, const Line& l) {
-    raster.SetSize(raster.Width(), raster.Height());
-    raster.TakeDirty();
-    canvas.Pen = {PenColour, l.Width};
-    canvas.MoveTo(l.X0, l.Y0);
-    canvas.LineTo(l.X1, l.Y1);
-    Pixels pixels = LinePixels(raster);
-    // What the screen is told to take again is exactly the rectangle around the line's pixels.
-    const DirtyRect dirty = raster.TakeDirty();
-    if (pixels.empty()) {
-        EXPECT_TRUE(dirty.Empty()) << Describe(l);
-    } else {
-        int left = INT_MAX, right = INT_MIN, top = INT_MAX, bottom = INT_MIN;
-        for (const auto& [c, r] : pixels) {
-            left = std::min(left, c), right = std::max(right, c);
-            top = std::min(top, r), bottom = std::max(bottom, r);
-        }
-        EXPECT_TRUE(dirty.Left == left && dirty.Right == right && dirty.Top == top && dirty.Bottom == bottom)
-            << Describe(l);
-    }
-    return pixels;
-}
-
 __extension__ typedef __int128 Wide;
 
 Wide FloorDivide(Wide a, Wide b) {
@@ -108,7 +85,28 @@ Pixels Reference(int width, int height, const Line& l) {
 class PenLineTest : public ::testing::Test {
 protected:
     void SetSize(int width, int height) { Raster.SetSize(width, height); }
-    Pixels Draw(const Line& l) { return ::Draw(Raster, Canvas, l); }
+    Pixels Draw(const Line& l) {
+        Raster.SetSize(Raster.Width(), Raster.Height());
+        Raster.TakeDirty();
+        Canvas.Pen = {PenColour, l.Width};
+        Canvas.MoveTo(l.X0, l.Y0);
+        Canvas.LineTo(l.X1, l.Y1);
+        Pixels pixels = LinePixels(Raster);
+        // What the screen is told to take again is exactly the rectangle around the line's pixels.
+        const DirtyRect dirty = Raster.TakeDirty();
+        if (pixels.empty()) {
+            EXPECT_TRUE(dirty.Empty()) << Describe(l);
+        } else {
+            int left = INT_MAX, right = INT_MIN, top = INT_MAX, bottom = INT_MIN;
+            for (const auto& [c, r] : pixels) {
+                left = std::min(left, c), right = std::max(right, c);
+                top = std::min(top, r), bottom = std::max(bottom, r);
+            }
+            EXPECT_TRUE(dirty.Left == left && dirty.Right == right && dirty.Top == top && dirty.Bottom == bottom)
+                << Describe(l);
+        }
+        return pixels;
+    }
 
     TRaster Raster;
     TCanvas Canvas{Raster};

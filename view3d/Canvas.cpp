@@ -95,28 +95,25 @@ void TCanvas::LineTo(std::int32_t column, std::int32_t row) {
         std::swap(y0, y1);
     }
 
+    // n pixels in the pen's colour from `pixel` on, `step` bytes apart.
+    const auto paint = [&](std::uint8_t* pixel, std::int32_t n, std::ptrdiff_t step) {
+        for (; n > 0; --n, pixel += step) {
+            pixel[0] = blue;
+            pixel[1] = green;
+            pixel[2] = red;
+        }
+    };
     if (alongRows) {
         // A column of pixels at each column of the line.
         Sweep(x0, y0, x1, y1, penWidth, width, height, [&](std::int32_t c, std::int32_t top, std::int32_t bottom) {
-            const std::ptrdiff_t stride = Raster.BytesPerLine();
-            std::uint8_t* pixel = Raster.ScanLine(top) + 3 * static_cast<std::ptrdiff_t>(c);
-            for (std::int32_t r = top; r <= bottom; ++r, pixel += stride) {
-                pixel[0] = blue;
-                pixel[1] = green;
-                pixel[2] = red;
-            }
+            paint(Raster.ScanLine(top) + 3 * static_cast<std::ptrdiff_t>(c), bottom - top + 1, Raster.BytesPerLine());
             Raster.Touch(c, top);
             Raster.Touch(c, bottom);
         });
     } else {
         // A run of pixels in each row of the line.
         Sweep(x0, y0, x1, y1, penWidth, height, width, [&](std::int32_t r, std::int32_t left, std::int32_t right) {
-            std::uint8_t* pixel = Raster.ScanLine(r) + 3 * static_cast<std::ptrdiff_t>(left);
-            for (std::int32_t c = left; c <= right; ++c, pixel += 3) {
-                pixel[0] = blue;
-                pixel[1] = green;
-                pixel[2] = red;
-            }
+            paint(Raster.ScanLine(r) + 3 * static_cast<std::ptrdiff_t>(left), right - left + 1, 3);
             Raster.Touch(left, r);
             Raster.Touch(right, r);
         });
