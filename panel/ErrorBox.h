@@ -4,11 +4,8 @@
 
 #include <QString>
 #include <exception>
-#include <new>
 
-// The message as the box shows it: a full stop is added unless it ends in "." or in a character that
-// sorts before ".".
-QString WithFullStop(const QString& message);
+#include "Message.h"
 
 // The program file's name without its extension.
 QString ApplicationTitle();
@@ -20,9 +17,7 @@ template <class Handler>
 void ReportingErrors(Handler&& handler) {
     try {
         handler();
-    } catch (const std::bad_alloc&) {
-        ShowErrorBox(QStringLiteral("Out of memory"));
     } catch (const std::exception& error) {
-        ShowErrorBox(QString::fromUtf8(error.what()));
+        ShowErrorBox(MessageOf(error));
     }
 }

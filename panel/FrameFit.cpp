@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QObject>
+#include <QRect>
 #include <QWidget>
 #include <QWindow>
 
@@ -24,8 +25,12 @@ private:
         if (!handle) return;
         const QMargins frame = handle->frameMargins();
         if (frame.isNull()) return;  // not framed (yet)
-        const QSize client(Outer.width() - frame.left() - frame.right(),
-                           Outer.height() - frame.top() - frame.bottom());
+        // A window manager whose stated borders take in a wide shadow (Weston's) leaves too little
+        // inside: the client area still holds every control whole.
+        const QRect controls = Window->childrenRect();
+        const QSize client = QSize(Outer.width() - frame.left() - frame.right(),
+                                   Outer.height() - frame.top() - frame.bottom())
+                                 .expandedTo(QSize(controls.right() + 1, controls.bottom() + 1));
         Window->removeEventFilter(this);
         if (client.isValid() && client != Window->size()) Window->resize(client);
         deleteLater();

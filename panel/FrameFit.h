@@ -8,5 +8,6 @@
 class QWidget;
 
 // Call before the window is first shown: the frame's top-left lands on `frameTopLeft`, and once the
-// window manager reports the frame, the client area shrinks so that the frame measures `outerSize`.
+// window manager reports the frame, the client area shrinks so that the frame measures `outerSize`,
+// though never so far that it cuts off one of the window's controls.
 void PlaceFrame(QWidget* window, QPoint frameTopLeft, QSize outerSize);

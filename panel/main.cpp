@@ -2,11 +2,14 @@
 #include <QIcon>
 
 #include "Control_Panel.h"
+#include "ToolkitSettings.h"
 
-int main(int argc, char** argv) {
-    // Window places and sizes are pixels; the screen's scale factor does not enlarge them.
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    QApplication application(argc, argv);
+int main(int, char** argv) {
+    SettleToolkitSettings();
+    // The program takes no command line: the toolkit gets nothing but the program's name.
+    int toolkitArgc = 1;
+    char* toolkitArgv[] = {argv[0], nullptr};
+    QApplication application(toolkitArgc, toolkitArgv);
     // Ties the windows to the menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.ormelin.Ormelin"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.ormelin.Ormelin")));

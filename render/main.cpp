@@ -3,12 +3,11 @@
 #include <QApplication>
 #include <charconv>
 #include <cstdio>
-#include <new>
 #include <optional>
 #include <string>
 
 #include "Draw3D.h"
-#include "ErrorBox.h"
+#include "Message.h"
 #include "Options.h"
 #include "Parameters.h"
 #include "PictureFile.h"
@@ -67,10 +66,8 @@ std::optional<QString> Start(TDraw3D& view, const RenderOptions& options) {
         PrintLine(ParameterLine(p, options.Axis));
         drawing = true;
         DrawRgbCube(view, p);
-    } catch (const std::bad_alloc&) {
-        failure = QStringLiteral("Out of memory");
     } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
+        failure = MessageOf(error);
     }
     if (drawing && options.Verbose) PrintViewFields(view);
     return failure;
@@ -96,8 +93,9 @@ int main(int argc, char** argv) {
     }
 
     ToolkitHandler = qInstallMessageHandler(ToolkitErrorsOnly);
-    // The view is a widget, so a widget application it is; but nothing is shown, and no display is needed.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The view is a widget, so a widget application it is; but nothing is shown, so no display is
+    // needed, whichever window system the environment names.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     // The command line is ours alone: the toolkit takes none of its arguments.
     int applicationArgc = 1;
     char* applicationArgv[] = {argv[0], nullptr};

@@ -29,11 +29,13 @@ struct RenderRun {
     QByteArray Out, Err;
 };
 
-RenderRun Render(const QStringList& arguments) {
+// Runs the renderer with no display of any kind and no platform named, unless `platform` names one:
+// the renderer has to manage on its own.
+RenderRun Render(const QStringList& arguments, const QString& platform = {}) {
     QProcess process;
-    // No display of any kind and no platform named: the renderer has to manage on its own.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) environment.remove(name);
+    if (!platform.isEmpty()) environment.insert("QT_QPA_PLATFORM", platform);
     process.setProcessEnvironment(environment);
     process.start(RendererPath(), arguments);
     RenderRun run;
@@ -165,6 +167,19 @@ TEST_F(RenderTest, PngPpmFileAndStandardOutputHoldTheSamePicture) {
     ASSERT_EQ(fromPpm.size(), QSize(500, 500));
     EXPECT_TRUE(png.convertToFormat(QImage::Format_RGB888) == fromPpm) << "the PNG and the PPM differ";
     EXPECT_FALSE(AllWhite(png));
+}
+
+// It shows nothing, so a window system named in the environment, with no display to reach, changes
+// nothing: the same picture and the same lines.
+TEST_F(RenderTest, WindowSystemNamedInTheEnvironmentIsNotNeeded) {
+    const RenderRun alone = Render({"-o", "-"});
+    ASSERT_EQ(alone.ExitCode, 0) << alone.Err.toStdString();
+    for (const char* platform : {"xcb", "wayland"}) {
+        const RenderRun named = Render({"-o", "-"}, QString::fromLatin1(platform));
+        EXPECT_EQ(named.ExitCode, 0) << platform << ": " << named.Err.toStdString();
+        EXPECT_EQ(named.Out, alone.Out) << platform;
+        EXPECT_EQ(named.Err, alone.Err) << platform;
+    }
 }
 
 TEST_F(RenderTest, ParameterLineShowsTheTextsAsTheEditBoxesConvertThem) {
