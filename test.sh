@@ -12,6 +12,6 @@ if [[ ${ORMELIN_SANITIZE:-0} == 1 ]]; then
   export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressions=0}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 fi
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" test
 cd "${ORMELIN_BUILD_DIR:-$root/build}"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"

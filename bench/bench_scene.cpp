@@ -217,6 +217,15 @@ void NativeRepaints(benchmark::State& state) {
 }
 BENCHMARK(NativeRepaints)->Unit(benchmark::kMillisecond);
 
+// A run that stopped with an error: Google Benchmark 1.8 renamed the flag that says so.
+template <class Run>
+bool Failed(const Run& run) {
+    if constexpr (requires { run.skipped; })
+        return run.skipped != 0;
+    else
+        return run.error_occurred;
+}
+
 // Keeps the median (or the only) real and CPU time and counters of each benchmark and prints the
 // ratios at the end. The drawing's time is measured by hand and has no CPU time of its own; on a busy
 // machine the CPU times of the other two are the steadier measure.
@@ -225,7 +234,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.error_occurred) continue;
+            if (Failed(run)) continue;
             const std::string name = run.run_name.function_name;
             Result r = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime(), 0, 0};
             if (const auto c = run.counters.find("BarePoints"); c != run.counters.end()) r.BarePoints = c->second;

@@ -26,20 +26,19 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# What the executables load is found by dpkg-shlibdeps from the libraries they link, with the versions
-# of the machine that builds. The toolkit's platform plugins (how a window reaches X11 or Wayland) and
-# the panel's font are loaded by name at run time, which no linker records.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation2")
+# What the executables load is found by dpkg-shlibdeps from the libraries they link, with the names and
+# versions of the release that builds. The toolkit's platform plugins (how a window reaches X11 or
+# Wayland) and the panel's font are loaded by name at run time, which no linker records: the font is
+# fonts-liberation from Debian 13 on, fonts-liberation2 on Debian 12.
 find_program(ORMELIN_DPKG_SHLIBDEPS dpkg-shlibdeps)
-if(ORMELIN_DPKG_SHLIBDEPS)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-else()
-  # Debian 12's, as dpkg-shlibdeps finds them there.
-  message(STATUS "dpkg-shlibdeps not found (package dpkg-dev): the Debian package gets Debian 12's library dependencies")
-  string(PREPEND CPACK_DEBIAN_PACKAGE_DEPENDS
-         "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libqt6core6 (>= 6.4.0), libqt6gui6 (>= 6.1.2), "
-         "libqt6widgets6 (>= 6.1.2), libstdc++6 (>= 11), ")
+if(NOT ORMELIN_DPKG_SHLIBDEPS)
+  message(STATUS "dpkg-shlibdeps not found (package dpkg-dev; scripts/setup.sh install installs it): no Debian package")
+  return()
 endif()
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation (>= 1:2) | fonts-liberation2")
+# A Wayland desktop without an X server beside it needs the toolkit's Wayland plugin.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 
 include(CPack)
 

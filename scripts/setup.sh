@@ -1,32 +1,64 @@
 #!/usr/bin/env bash
-# Installs every Debian package Ormelin needs that is missing, then configures and builds in build/:
-# the targets named as arguments, or everything. Quick when nothing changed. Used by run.sh and test.sh.
+# Installs the Debian packages that are missing for one kind of work, then configures and builds in
+# build/. Quick when nothing changed. Used by run.sh and test.sh; works on Debian 12 and 13.
+#   setup.sh run [TARGET...]   what running needs; builds the program (or the targets named)
+#   setup.sh install           what installing and packaging need; builds everything but the tests
+#   setup.sh test [TARGET...]  what the whole test suite needs; builds everything (or the targets named)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${ORMELIN_BUILD_DIR:-$root/build}
+mode=${1:-}
+shift || true
 
-packages=(
+run_packages=(
   g++ cmake ninja-build pkgconf            # the tool chain
   qt6-base-dev qt6-qpa-plugins libgl-dev   # Qt 6 Widgets and its platform plugins
+  qt6-wayland                              # a Wayland desktop without an X server beside it
   fonts-liberation2                        # a sans serif, so text renders on a bare machine
+)
+install_packages=(
+  dpkg-dev file                            # the Debian package's library dependencies
+)
+test_packages=(
   libgtest-dev libbenchmark-dev            # tests and benchmarks
   locales                                  # a comma-decimal locale for the conversion tests
-  xvfb xdotool                             # the real program under a display server, in the tests
-  desktop-file-utils appstream dpkg-dev file  # checking the menu entry, the metainfo and the package
-  clang libclang-rt-14-dev clang-tidy      # fuzzing the conversions (libFuzzer), the static checks
+  xvfb xdotool x11-utils x11-apps openbox  # the real program under an X server, with a window manager
+  weston xwayland                          # ... and under a Wayland compositor
+  desktop-file-utils appstream             # checking the menu entry and the metainfo
+  clang clang-tidy                         # fuzzing the conversions (libFuzzer), the static checks
 )
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
-done
-if ((${#missing[@]})); then
-  sudo=()
-  ((EUID == 0)) || sudo=(sudo)
+case $mode in
+  run) packages=("${run_packages[@]}") configure=(-DORMELIN_TESTS=OFF -DORMELIN_BENCHMARKS=OFF) targets=("${@:-ormelin}") ;;
+  install) packages=("${run_packages[@]}" "${install_packages[@]}") configure=(-DORMELIN_TESTS=OFF -DORMELIN_BENCHMARKS=OFF) targets=() ;;
+  test) packages=("${run_packages[@]}" "${install_packages[@]}" "${test_packages[@]}") configure=(-DORMELIN_TESTS=ON -DORMELIN_BENCHMARKS=ON) targets=("$@") ;;
+  *) echo "usage: setup.sh run|install|test [TARGET...]" >&2; exit 2 ;;
+esac
+
+sudo=()
+((EUID == 0)) || sudo=(sudo)
+updated=0
+install_missing() {
+  local missing=() package
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+  done
+  ((${#missing[@]})) || return 0
   echo "Installing: ${missing[*]}"
-  "${sudo[@]}" apt-get update -q
+  if ((!updated)); then
+    "${sudo[@]}" apt-get update -q
+    updated=1
+  fi
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+install_missing "${packages[@]}"
+if [[ $mode == test ]]; then
+  # libFuzzer's runtime is versioned with the compiler: the one that belongs to the installed clang.
+  install_missing "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
 fi
 
+# A build tree that exists keeps its configuration when only running or installing; a new one is made
+# without the tests, whose tools running does not need.
+[[ $mode != test && -f $build/CMakeCache.txt ]] && configure=()
 # shellcheck disable=SC2086 # ORMELIN_CMAKE_ARGS holds several words
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${ORMELIN_CMAKE_ARGS:-} >/dev/null
-cmake --build "$build" ${1:+--target "$@"}
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${configure[@]}" ${ORMELIN_CMAKE_ARGS:-} >/dev/null
+cmake --build "$build" ${targets[0]:+--target "${targets[@]}"}

@@ -67,10 +67,6 @@ for clause in "${clauses[@]}"; do
   done
   ((satisfied)) || fail "dependency '${clause# }' is not satisfied here"
 done
-for needed in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins fonts-liberation2; do
-  [[ -n ${named[$needed]:-} ]] || fail "Depends lacks $needed: $depends"
-done
-
 # Files: exactly these, owned by root, executables 0755, the rest 0644, directories 0755.
 expected=(./usr/bin/ormelin ./usr/bin/ormelin-render
   "./usr/share/applications/$app_id.desktop" "./usr/share/metainfo/$app_id.metainfo.xml")
@@ -93,6 +89,48 @@ done <"$work/contents"
 # The scratch root.
 root=$work/root
 dpkg-deb -x "$deb" "$root"
+
+# What the dependencies must bring, whatever the release names its packages: every library the two
+# programs load, the toolkit's X11 platform plugin and the panel's font; the Wayland plugin is
+# recommended. Each is found by the file it is and the package that owns that file here.
+owner() {
+  local file=$1 candidate
+  for candidate in "$file" "$(realpath "$file")" "${file#/usr}" "/usr${file#/usr}"; do
+    dpkg-query -S "$candidate" 2>/dev/null | head -n 1 | cut -d: -f1 && return 0
+  done
+  return 1
+}
+expect_named() {  # WHAT FILE FIELD-NAMES...
+  local what=$1 file=$2 package
+  shift 2
+  if [[ -z $file || ! -e $file ]]; then
+    fail "$what is not on this machine"
+  elif ! package=$(owner "$file"); then
+    fail "no installed package owns $what ($file)"
+  elif [[ -z ${named[$package]:-} ]]; then
+    fail "Depends lacks $package, which brings $what ($file): $depends"
+  fi
+}
+# The libraries a program names itself; what those load in turn, their own packages bring.
+for program in ormelin ormelin-render; do
+  binary=$root/usr/bin/$program
+  while read -r library; do
+    path=$(ldd "$binary" | awk -v name="$library" '$1 == name && $2 == "=>" {print $3}')
+    expect_named "$library, which $program loads" "$path"
+  done < <(readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+done
+plugins=$(dirname "$(find /usr/lib -path '*/qt6/plugins/platforms/libqxcb.so' -print -quit)")
+expect_named "the X11 platform plugin" "$plugins/libqxcb.so"
+expect_named "the panel's font" "$(find /usr/share/fonts -name LiberationSans-Regular.ttf -print -quit)"
+recommends=$(field Recommends)
+if [[ -e $plugins/libqwayland-generic.so ]]; then
+  wayland=$(owner "$plugins/libqwayland-generic.so") || wayland=""
+  [[ -n $wayland && ,$recommends, == *[\ ,]$wayland[\ ,]* ]] ||
+    fail "Recommends '$recommends' lacks ${wayland:-the owner of} the Wayland platform plugin"
+else
+  fail "the Wayland platform plugin is not on this machine"
+fi
+
 for program in ormelin ormelin-render; do
   # A run path would point into the build tree of the machine that built the package.
   if readelf -d "$root/usr/bin/$program" | grep -Eq 'RPATH|RUNPATH'; then

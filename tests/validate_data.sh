@@ -10,7 +10,14 @@ kind=$1 file=$2
 case $kind in
   desktop) tool=desktop-file-validate package=desktop-file-utils command=(desktop-file-validate "$file") ;;
   # --strict: notes count as failures too, so the file stays clean; --no-net: no network in tests.
-  metainfo) tool=appstreamcli package=appstream command=(appstreamcli validate --no-net --strict "$file") ;;
+  # AppStream before 1.0 (Debian 12) does not know the <developer> tag yet and notes it as unknown:
+  # there, notes do not count.
+  metainfo)
+    tool=appstreamcli package=appstream command=(appstreamcli validate --no-net --strict "$file")
+    if command -v appstreamcli >/dev/null && [[ $(appstreamcli --version) =~ ([0-9]+)\.[0-9] ]] && ((BASH_REMATCH[1] < 1)); then
+      command=(appstreamcli validate --no-net "$file")
+    fi
+    ;;
   *) echo "usage: validate_data.sh desktop|metainfo FILE" >&2; exit 2 ;;
 esac
 if ! command -v "$tool" >/dev/null; then
