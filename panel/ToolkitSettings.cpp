@@ -20,13 +20,16 @@ constexpr const char* ScaleSettings[] = {
 
 void SettleToolkitSettings() {
     // Positions and sizes are pixels at 96 pixels per inch, not scaled to the screen's text size.
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", QByteArray("0"));
     for (const char* name : ScaleSettings) qunsetenv(name);
     // The style's metrics follow the logical DPI, which the desktop may raise; it stays at 96.
-    qputenv("QT_FONT_DPI", "96");
+    qputenv("QT_FONT_DPI", QByteArray("96"));
 
     // On a Wayland desktop the compositor places every window itself, so Ormelin goes through the X
     // server that such desktops run beside it (Xwayland). Without one, it draws on Wayland directly.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return;  // the user's choice
+    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", QByteArray("xcb;wayland"));
+    else if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", QByteArray("wayland"));
 }

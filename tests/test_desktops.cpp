@@ -159,18 +159,23 @@ TEST(Desktops, OnAWaylandDesktopWithXwaylandBothWindowsAreX11Windows) {
     EXPECT_EQ(program.Said(), "");
 }
 
-// Without an X server the program draws on Wayland directly, and says nothing about it.
+// Without an X server the program draws on Wayland directly, and says nothing about it; also where
+// the session does not say it is a Wayland one (a compositor started by hand).
 TEST(Desktops, OnAWaylandDesktopWithoutAnXServerItRunsNativelyAndQuietly) {
     ASSERT_TRUE(WaylandPluginPresent());
     HeadlessCompositor desktop;
     ASSERT_EQ(desktop.Start(false), "");
-    RealProgram program(desktop.Environment);
-    ASSERT_TRUE(program.Started);
-
-    EXPECT_FALSE(program.Process.waitForFinished(3000))
-        << "it ended with status " << program.Process.exitCode() << ": "
-        << program.Process.readAllStandardError().toStdString();
-    EXPECT_EQ(program.Said(), "");
+    for (const bool sessionSaysWayland : {true, false}) {
+        SCOPED_TRACE(sessionSaysWayland ? "XDG_SESSION_TYPE=wayland" : "no session type");
+        QProcessEnvironment environment = desktop.Environment;
+        if (!sessionSaysWayland) environment.remove("XDG_SESSION_TYPE");
+        RealProgram program(environment);
+        ASSERT_TRUE(program.Started);
+        EXPECT_FALSE(program.Process.waitForFinished(3000))
+            << "it ended with status " << program.Process.exitCode() << ": "
+            << program.Process.readAllStandardError().toStdString();
+        EXPECT_EQ(program.Said(), "");
+    }
 }
 
 }  // namespace
