@@ -74,7 +74,7 @@ inline std::int32_t Nearest(long double v) {
 }
 
 void BarePlanes(const Mapping& k, std::uint8_t* bits) {
-    using namespace Extended;
+    using Wide = long double;  // the x87 unit's own arithmetic
     const auto& m = k.M;
     const double scaleX = k.ScaleX, scaleY = k.ScaleY, offsetX = k.OffsetX, offsetY = k.OffsetY;
     const auto plane = [&](int fixed, std::uint8_t value) {
@@ -85,10 +85,10 @@ void BarePlanes(const Mapping& k, std::uint8_t* bits) {
                 rgb[fixed == 0 ? 1 : 0] = static_cast<std::uint8_t>(outer);
                 rgb[fixed == 2 ? 1 : 2] = static_cast<std::uint8_t>(inner);
                 const double x = rgb[0], y = rgb[1], z = rgb[2];
-                const double X = static_cast<double>((Ext(m[0][0]) * x + Ext(m[1][0]) * y) + Ext(m[2][0]) * z);
-                const double Y = static_cast<double>((Ext(m[0][1]) * x + Ext(m[1][1]) * y) + Ext(m[2][1]) * z);
-                const std::int32_t column = Nearest(Ext(scaleX) * X + offsetX);
-                const std::int32_t row = Nearest(Ext(offsetY) - Ext(scaleY) * Y);
+                const double X = static_cast<double>((Wide(m[0][0]) * x + Wide(m[1][0]) * y) + Wide(m[2][0]) * z);
+                const double Y = static_cast<double>((Wide(m[0][1]) * x + Wide(m[1][1]) * y) + Wide(m[2][1]) * z);
+                const std::int32_t column = Nearest(Wide(scaleX) * X + offsetX);
+                const std::int32_t row = Nearest(Wide(offsetY) - Wide(scaleY) * Y);
                 std::uint8_t* pixel = bits + row * (3 * Size) + 3 * column;
                 pixel[0] = rgb[2];
                 pixel[1] = rgb[1];
@@ -160,7 +160,8 @@ void Drawing(benchmark::State& state) {
         });
         const double b = Milliseconds([&] {
             BarePlanes(k, bits);
-            benchmark::DoNotOptimize(bits);
+            std::uint8_t* written = bits;
+            benchmark::DoNotOptimize(written);
             benchmark::ClobberMemory();
         });
         state.SetIterationTime(d / 1e3);
