@@ -13,7 +13,8 @@
 
 namespace {
 
-using Extended::Ext;
+// The bare arithmetic is the x87 unit's own.
+using Wide = long double;
 
 constexpr int FaceSide = 255;
 
@@ -52,10 +53,10 @@ Checksum BareFace(const TDraw3D& view) {
     for (int outer = 0; outer < FaceSide; ++outer) {
         for (int inner = 0; inner < FaceSide; ++inner) {
             const double x = 0, y = outer, z = inner;
-            const double X = static_cast<double>((Ext(m00) * x + Ext(m10) * y) + Ext(m20) * z);
-            const double Y = static_cast<double>((Ext(m01) * x + Ext(m11) * y) + Ext(m21) * z);
-            sum.columns += NearestInt32(Ext(scaleX) * X + offsetX);
-            sum.rows += NearestInt32(Ext(offsetY) - Ext(scaleY) * Y);
+            const double X = static_cast<double>((Wide(m00) * x + Wide(m10) * y) + Wide(m20) * z);
+            const double Y = static_cast<double>((Wide(m01) * x + Wide(m11) * y) + Wide(m21) * z);
+            sum.columns += NearestInt32(Wide(scaleX) * X + offsetX);
+            sum.rows += NearestInt32(Wide(offsetY) - Wide(scaleY) * Y);
         }
     }
     return sum;

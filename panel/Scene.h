@@ -101,7 +101,7 @@ void DrawRgbCube(View& view, const SceneParameters& p) {
     view.XMin = -250.0;
     view.XMax = 300.0;
     view.YMin = -200.0;
-    const long double W = view.Image->Width(), H = view.Image->Height();
+    const Ext W = view.Image->Width(), H = view.Image->Height();
     view.YMax = Store(Divide((Ext(view.XMax) - view.XMin) * H, W) + view.YMin);
     view.SetWorldWindow(view.XMin, view.XMax, view.YMin, view.YMax);
 

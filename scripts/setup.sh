@@ -13,6 +13,7 @@ shift || true
 run_packages=(
   g++ cmake ninja-build pkgconf            # the tool chain
   qt6-base-dev qt6-qpa-plugins libgl-dev   # Qt 6 Widgets and its platform plugins
+  libmpfr-dev                              # correctly rounded sine and cosine
   qt6-wayland                              # a Wayland desktop without an X server beside it
   fonts-liberation2                        # a sans serif, so text renders on a bare machine
 )

@@ -1,5 +1,7 @@
-// The arithmetic layer: rounding where a value is stored, the three faults, the trigonometric limit
-// and the conversion of a pixel position to a 32-bit integer.
+// The arithmetic layer, in whichever extended format the build has: rounding where a value is
+// stored, the three faults, the sine and cosine, and the conversion of a pixel position to a 32-bit
+// integer. Values are written as long double literals of at most 64 significant bits, taken into the
+// extended format exactly.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -18,19 +20,22 @@ namespace {
 constexpr long double Infinity = std::numeric_limits<long double>::infinity();
 constexpr long double NaN = std::numeric_limits<long double>::quiet_NaN();
 
+// The neighbour towards zero in the extended format (a long double may be wider).
+long double Below(long double v) { return v - std::copysign(ldexpl(1.0L, ilogbl(v) - 63), v); }
+
 
 TEST(Store, RoundsToNearestDoubleAndRefusesValuesBeyondTheDoubleRange) {
     // DBL_MAX and 2^1024 have the midpoint DBL_MAX + half a unit; halves go to the even one, 2^1024.
     const long double midpoint = 0x1.fffffffffffff8p1023L;
-    const long double belowMidpoint = nextafterl(midpoint, 0.0L);
-    EXPECT_EQ(DBL_MAX, Store(belowMidpoint));
-    EXPECT_EQ(-DBL_MAX, Store(-belowMidpoint));
-    EXPECT_EQ(DBL_MAX, Store(DBL_MAX));
+    const long double belowMidpoint = Below(midpoint);
+    EXPECT_EQ(DBL_MAX, Store(ExtOf(belowMidpoint)));
+    EXPECT_EQ(-DBL_MAX, Store(ExtOf(-belowMidpoint)));
+    EXPECT_EQ(DBL_MAX, Store(ExtOf(DBL_MAX)));
 
     for (const long double beyond : {midpoint, -midpoint, 0x1p1024L, -0x1p1024L, 1e309L, -1e309L, 0x1p16383L,
                                      -0x1p16383L}) {
         SCOPED_TRACE(static_cast<double>(beyond));
-        EXPECT_EQ(Msg::Overflow, FaultOf([&] { Store(beyond); }));
+        EXPECT_EQ(Msg::Overflow, FaultOf([&] { Store(ExtOf(beyond)); }));
     }
 }
 
@@ -53,7 +58,7 @@ TEST(Store, PassesUnderflowAndDenormalsSilently) {
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<double>(c.value));
         double stored = -1;
-        EXPECT_EQ("", FaultOf([&] { stored = Store(c.value); }));
+        EXPECT_EQ("", FaultOf([&] { stored = Store(ExtOf(c.value)); }));
         EXPECT_EQ(c.stored, stored);
         EXPECT_EQ(std::signbit(c.value), std::signbit(stored));
     }
@@ -61,45 +66,57 @@ TEST(Store, PassesUnderflowAndDenormalsSilently) {
 
 TEST(Divide, NonZeroOverZeroIsDivisionByZeroAndZeroOverZeroIsInvalid) {
     for (const long double zero : {0.0L, -0.0L}) {
-        EXPECT_EQ(Msg::DivisionByZero, FaultOf([&] { Divide(1.0L, zero); }));
-        EXPECT_EQ(Msg::DivisionByZero, FaultOf([&] { Divide(-0x1p-16445L, zero); }));
-        EXPECT_EQ(Msg::InvalidOperation, FaultOf([&] { Divide(0.0L, zero); }));
-        EXPECT_EQ(Msg::InvalidOperation, FaultOf([&] { Divide(-0.0L, zero); }));
+        EXPECT_EQ(Msg::DivisionByZero, FaultOf([&] { Divide(ExtOf(1.0L), ExtOf(zero)); }));
+        EXPECT_EQ(Msg::DivisionByZero, FaultOf([&] { Divide(ExtOf(-0x1p-16445L), ExtOf(zero)); }));
+        EXPECT_EQ(Msg::InvalidOperation, FaultOf([&] { Divide(ExtOf(0.0L), ExtOf(zero)); }));
+        EXPECT_EQ(Msg::InvalidOperation, FaultOf([&] { Divide(ExtOf(-0.0L), ExtOf(zero)); }));
     }
     // The quotient stays extended: 1/3 keeps 64 bits.
-    EXPECT_EQ(0xa.aaaaaaaaaaaaaabp-5L, Divide(1.0L, 3.0L));
+    EXPECT_EQ(ExtOf(0xa.aaaaaaaaaaaaaabp-5L), Divide(ExtOf(1.0L), ExtOf(3.0L)));
     // Beyond the double range is no fault until it is stored.
-    EXPECT_EQ(0x1p1100L, Divide(0x1p100L, 0x1p-1000L));
-    EXPECT_EQ(0.0L, Divide(0.0L, 5.0L));
+    EXPECT_EQ(ExtOf(0x1p1100L), Divide(ExtOf(0x1p100L), ExtOf(0x1p-1000L)));
+    EXPECT_EQ(ExtOf(0.0L), Divide(ExtOf(0.0L), ExtOf(5.0L)));
 }
 
 TEST(SquareRoot, OfANegativeNumberIsInvalid) {
     for (const long double negative : {-1.0L, -0x1p-16445L, -1e4000L, -Infinity}) {
         SCOPED_TRACE(static_cast<double>(negative));
-        EXPECT_EQ(Msg::InvalidOperation, FaultOf([&] { SquareRoot(negative); }));
+        EXPECT_EQ(Msg::InvalidOperation, FaultOf([&] { SquareRoot(ExtOf(negative)); }));
     }
-    EXPECT_EQ(3.0L, SquareRoot(9.0L));
-    EXPECT_EQ(0.0L, SquareRoot(-0.0L));
+    EXPECT_EQ(ExtOf(3.0L), SquareRoot(ExtOf(9.0L)));
+    EXPECT_EQ(ExtOf(0.0L), SquareRoot(ExtOf(-0.0L)));
     // The root of an extended value beyond the double range is in range again.
-    EXPECT_EQ(0x1p600L, SquareRoot(0x1p1200L));
+    EXPECT_EQ(ExtOf(0x1p600L), SquareRoot(ExtOf(0x1p1200L)));
 }
 
 TEST(SineCosine, GiveZeroFromTwoToTheSixtyThreeOn) {
     for (const long double x : {0x1p63L, -0x1p63L, 0x1.0000000000000002p63L, 1e21L, -1e300L, 0x1p16383L}) {
         SCOPED_TRACE(static_cast<double>(x));
-        EXPECT_EQ(0.0L, Sine(x));
-        EXPECT_EQ(0.0L, Cosine(x));
+        EXPECT_EQ(ExtOf(0.0L), Sine(ExtOf(x)));
+        EXPECT_EQ(ExtOf(0.0L), Cosine(ExtOf(x)));
     }
-    // Just below the limit the functions are taken as they are.
-    for (const long double x : {nextafterl(0x1p63L, 0.0L), nextafterl(-0x1p63L, 0.0L), 0x1p62L}) {
+    // Below it, the extended values nearest to the true sine and cosine (worked out to 120 digits),
+    // whatever the processor's own functions give.
+    const struct {
+        long double x, sine, cosine;
+    } exact[] = {
+        {0.5L, 0xf.57743a2582f7f44p-5L, 0xe.0a94032dbea7ceep-4L},
+        {1.0L, 0xd.76aa47848677021p-4L, 0x8.a51407da8345c92p-4L},
+        {0x1.0c152382d7365p-1L, 0xf.ffffffffffff8d5p-5L, 0xd.db3d742c26555afp-4L},  // the double nearest pi/6
+        {0x1p62L, -0xb.3f2b9aaf80a3946p-4L, -0xb.6158fc106383e05p-4L},
+        {Below(0x1p63L), 0x8.7c40d5054d10b26p-4L, 0xd.908a28580310b71p-4L},
+        {-Below(0x1p63L), -0x8.7c40d5054d10b26p-4L, 0xd.908a28580310b71p-4L},
+    };
+    for (const auto& [x, sine, cosine] : exact) {
         SCOPED_TRACE(static_cast<double>(x));
-        EXPECT_EQ(sinl(x), Sine(x));
-        EXPECT_EQ(cosl(x), Cosine(x));
-        EXPECT_NE(0.0L, Sine(x));
-        EXPECT_NE(0.0L, Cosine(x));
+        EXPECT_TRUE(ExtOf(sine) == Sine(ExtOf(x)));
+        EXPECT_TRUE(ExtOf(cosine) == Cosine(ExtOf(x)));
     }
-    EXPECT_EQ(0.0L, Sine(0.0L));
-    EXPECT_EQ(1.0L, Cosine(0.0L));
+    // Tiny arguments: the sine is the argument, the cosine 1.
+    EXPECT_TRUE(ExtOf(0x1p-40L) == Sine(ExtOf(0x1p-40L)));
+    EXPECT_TRUE(ExtOf(1.0L) == Cosine(ExtOf(-0x1p-40L)));
+    EXPECT_EQ(ExtOf(0.0L), Sine(ExtOf(0.0L)));
+    EXPECT_EQ(ExtOf(1.0L), Cosine(ExtOf(0.0L)));
 }
 
 TEST(RoundToInt32, GoesToTheNearestIntegerWithHalvesToEvenWithinThe32BitRange) {
@@ -121,7 +138,7 @@ TEST(RoundToInt32, GoesToTheNearestIntegerWithHalvesToEvenWithinThe32BitRange) {
         {-0.0L, 0},
         {0x1p-16445L, 0},
         {2147483647.4L, 2147483647},
-        {nextafterl(2147483647.5L, 0.0L), 2147483647},
+        {Below(2147483647.5L), 2147483647},
         {2147483646.5L, 2147483646},
         {-2147483647.5L, -2147483648},
         {-2147483648.5L, -2147483648},
@@ -133,7 +150,7 @@ TEST(RoundToInt32, GoesToTheNearestIntegerWithHalvesToEvenWithinThe32BitRange) {
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<double>(c.value));
         std::int32_t rounded = -7;
-        EXPECT_EQ("", FaultOf([&] { rounded = RoundToInt32(c.value); }));
+        EXPECT_EQ("", FaultOf([&] { rounded = RoundToInt32(ExtOf(c.value)); }));
         EXPECT_EQ(c.rounded, rounded);
     }
     EXPECT_EQ(0.5, static_cast<double>(0.5L + 0x1p-60L));
@@ -142,11 +159,11 @@ TEST(RoundToInt32, GoesToTheNearestIntegerWithHalvesToEvenWithinThe32BitRange) {
 TEST(RoundToInt32, IsInvalidForValuesThatAreNotFiniteOrRoundOutsideThe32BitRange) {
     // The decimal -2147483648.5000000001 rounds to -2147483648.5 itself in extended precision, so
     // the value just below is taken as the neighbour.
-    const long double cases[] = {2147483647.5L, 2147483648.0L, nextafterl(-2147483648.5L, -Infinity),
+    const long double cases[] = {2147483647.5L, 2147483648.0L, -2147483648.5L - 0x1p-32L,
                                  -2147483649.0L, 1e10L, -1e10L, 0x1p63L, Infinity, -Infinity, NaN, -NaN};
     for (const long double value : cases) {
         SCOPED_TRACE(static_cast<double>(value));
-        EXPECT_EQ(Msg::InvalidOperation, FaultOf([&] { RoundToInt32(value); }));
+        EXPECT_EQ(Msg::InvalidOperation, FaultOf([&] { RoundToInt32(ExtOf(value)); }));
     }
 }
 

@@ -1,8 +1,11 @@
 #pragma once
-// The arithmetic of the engine: every expression is evaluated in x87 extended precision (64-bit
+// The arithmetic of the engine: every expression is evaluated in extended precision (64-bit
 // significand, round to nearest) and every value the engine keeps is rounded to a double where it is
 // stored. Faults are explicit checks that raise the system's messages; underflow, denormals and
 // inexact results pass silently.
+//
+// `Ext` is the extended type: the x87 unit's `long double` on x86 processors, or the same format in
+// software (SoftExtended), chosen when the build is configured. The formulas read the same with both.
 
 #include <bit>
 #include <cmath>
@@ -11,19 +14,56 @@
 
 #include "SystemError.h"
 
+#if ORMELIN_SOFTWARE_EXTENDED
+#include "SoftExtended.h"
+#else
 static_assert(std::numeric_limits<long double>::digits == 64,
-              "Ormelin needs long double in the x87 extended format (64-bit significand), as on x86-64 "
-              "Linux with GCC or Clang");
+              "the hardware extended format is the x87's (64-bit significand), as on x86-64 Linux with GCC or "
+              "Clang; elsewhere configure with -DORMELIN_EXTENDED=software");
+#endif
 static_assert(std::numeric_limits<double>::is_iec559, "Ormelin needs IEEE 754 doubles");
 
 namespace Extended {
 
-// Widens a stored double so that the expression it starts is evaluated in extended precision.
-inline constexpr long double Ext(double v) { return v; }
+#if ORMELIN_SOFTWARE_EXTENDED
+using Ext = SoftExtended;
 
-// The extended values nearest to pi and to 1/180 (the compiler rounds the quotient correctly).
-inline constexpr long double Pi = 0xc.90fdaa22168c235p-2L;
-inline constexpr long double InvOf180 = 1.0L / 180.0L;
+// The value as a double, rounded once.
+[[gnu::always_inline]] inline double Rounded(const Ext& v) { return v.ToDouble(); }
+inline bool IsNaN(const Ext& v) { return v.IsNaN(); }
+inline Ext Magnitude(Ext v) {
+    v.Negative = false;
+    return v;
+}
+inline Ext Root(const Ext& v) { return Sqrt(v); }
+// The nearest 64-bit integer, halves to even; false where the value is not finite or too large.
+[[gnu::always_inline]] inline bool NearestInt64(const Ext& v, std::int64_t& nearest) { return v.ToNearestInt64(nearest); }
+
+// The extended value nearest to pi.
+inline constexpr Ext Pi = Ext::FromParts(false, 0xc90fdaa22168c235, -62);
+#else
+// Widening a stored double to `Ext` makes the expression it starts extended.
+using Ext = long double;
+
+[[gnu::always_inline]] inline double Rounded(long double v) { return static_cast<double>(v); }
+inline bool IsNaN(long double v) { return std::isnan(v); }
+inline long double Magnitude(long double v) { return fabsl(v); }
+inline long double Root(long double v) { return sqrtl(v); }
+// The processor's own integer store rounds in its default mode, to nearest with halves to even, and
+// gives the 64-bit "integer indefinite" (far outside the 32-bit range) for anything not finite or too
+// large.
+[[gnu::always_inline]] inline bool NearestInt64(long double v, std::int64_t& nearest) {
+    long long stored;
+    asm("fistpll %0" : "=m"(stored) : "t"(v) : "st");
+    nearest = stored;
+    return true;
+}
+
+inline constexpr Ext Pi = 0xc.90fdaa22168c235p-2L;
+#endif
+
+// The extended value nearest to 1/180.
+inline constexpr Ext InvOf180 = Ext(1) / Ext(180);
 
 [[noreturn]] inline void RaiseStoreFault(double stored) {
     Raise(std::isnan(stored) ? Msg::InvalidOperation : Msg::Overflow);
@@ -31,8 +71,8 @@ inline constexpr long double InvOf180 = 1.0L / 180.0L;
 
 // Rounds to the nearest double, as a value is rounded where it is stored; beyond the double range
 // that is "Floating point overflow".
-[[gnu::always_inline]] inline double Store(long double v) {
-    const double stored = static_cast<double>(v);
+[[gnu::always_inline]] inline double Store(const Ext& v) {
+    const double stored = Rounded(v);
     // Infinite or NaN is an exponent of all ones. Tested on the bits, so that the check of every point
     // leaves the floating-point units to the arithmetic.
     if ((std::bit_cast<std::uint64_t>(stored) << 1) >= (std::uint64_t{0x7FF} << 53)) [[unlikely]]
@@ -41,34 +81,31 @@ inline constexpr long double InvOf180 = 1.0L / 180.0L;
 }
 
 // n / d: a non-zero over zero is "Floating point division by zero", zero over zero is invalid.
-inline long double Divide(long double n, long double d) {
-    if (d == 0.0L) [[unlikely]]
-        Raise(n == 0.0L || std::isnan(n) ? Msg::InvalidOperation : Msg::DivisionByZero);
+inline Ext Divide(const Ext& n, const Ext& d) {
+    if (d == Ext(0)) [[unlikely]]
+        Raise(n == Ext(0) || IsNaN(n) ? Msg::InvalidOperation : Msg::DivisionByZero);
     return n / d;
 }
 
-inline long double SquareRoot(long double v) {
-    if (v < 0.0L) [[unlikely]]
+inline Ext SquareRoot(const Ext& v) {
+    if (v < Ext(0)) [[unlikely]]
         Raise(Msg::InvalidOperation);
-    return sqrtl(v);
+    return Root(v);
 }
 
-// Sine and cosine give 0 for an argument of magnitude 2^63 or more, the processor's limit.
-inline constexpr long double TrigLimit = 0x1p63L;
+// Sine and cosine give 0 for an argument of magnitude 2^63 or more, the processor's limit. Otherwise
+// they are the extended values nearest to the true sine and cosine, the same on every processor.
+inline constexpr Ext TrigLimit = Ext(std::int64_t{1} << 62) * Ext(2);
 
-inline long double Sine(long double x) { return fabsl(x) >= TrigLimit ? 0.0L : sinl(x); }
-inline long double Cosine(long double x) { return fabsl(x) >= TrigLimit ? 0.0L : cosl(x); }
+Ext Sine(const Ext& x);
+Ext Cosine(const Ext& x);
 
 // Nearest signed 32-bit integer, halves to even, applied to the extended value itself. Not finite or
 // beyond the 32-bit range is "Invalid floating point operation"; 2147483647.5 already is, as its even
 // neighbour is 2147483648, while -2147483648.5 still lands on -2147483648.
-[[gnu::always_inline]] inline std::int32_t RoundToInt32(long double v) {
-    // The processor's own integer store rounds in its default mode, to nearest with halves to even, and
-    // gives the 64-bit "integer indefinite" (far outside the 32-bit range) for anything not finite or
-    // too large.
-    long long nearest;
-    asm("fistpll %0" : "=m"(nearest) : "t"(v) : "st");
-    if (nearest < INT32_MIN || nearest > INT32_MAX) [[unlikely]]
+[[gnu::always_inline]] inline std::int32_t RoundToInt32(const Ext& v) {
+    std::int64_t nearest;
+    if (!NearestInt64(v, nearest) || nearest < INT32_MIN || nearest > INT32_MAX) [[unlikely]]
         Raise(Msg::InvalidOperation);
     return static_cast<std::int32_t>(nearest);
 }

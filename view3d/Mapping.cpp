@@ -6,7 +6,7 @@ using namespace Extended;
 
 // Each step stores its field before the next may fail.
 void TDraw3D::SetWorldWindow(double xmin, double xmax, double ymin, double ymax) {
-    const long double W = Image->Width(), H = Image->Height();
+    const Ext W = Image->Width(), H = Image->Height();
     ScaleX = Store(Divide(W, Ext(xmax) - xmin));
     ScaleY = Store(Divide(H, Ext(ymax) - ymin));
     OffsetX = Store(-Ext(xmin) * ScaleX);

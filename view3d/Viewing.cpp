@@ -27,15 +27,15 @@ namespace {
 double CosAngle(const TDraw3D& view, const Point3D& u, const Point3D& v) {
     const double dot = view.VecDot(u, v);
     const double lengthU = view.VecLength(u);
-    const long double first = Divide(dot, lengthU);
+    const Ext first = Divide(dot, lengthU);
     const double lengthV = view.VecLength(v);
     return Store(Divide(first, lengthV));
 }
 
 // sqrt(1 - c*c) for a stored cosine c. Rounding can carry c one unit beyond -1 where the true
 // cosine is -1 (horizontal angles at multiples of 90); the term is then taken as 0, the limit.
-long double SineOfCosine(double c) {
-    return SquareRoot(std::max(0.0L, 1.0L - Ext(c) * c));
+Ext SineOfCosine(double c) {
+    return SquareRoot(std::max(Ext(0), Ext(1) - Ext(c) * c));
 }
 
 }  // namespace
