@@ -30,7 +30,7 @@ public:
     constexpr SoftExtended() = default;
 
     // Exact: every double is an extended value.
-    constexpr SoftExtended(double v) {  // NOLINT(google-explicit-constructor): widening, as the unit loads
+    [[gnu::always_inline]] constexpr SoftExtended(double v) {  // NOLINT(google-explicit-constructor): widening, as the unit loads
         const std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
         Negative = bits >> 63;
         const std::int32_t field = static_cast<std::int32_t>(bits >> 52 & 0x7FF);
@@ -59,7 +59,7 @@ public:
     }
 
     // The value of sign * significand * 2^exponent for a significand with bit 63 set, as it stands.
-    static constexpr SoftExtended FromParts(bool negative, std::uint64_t significand, std::int32_t exponent) {
+    [[gnu::always_inline]] static constexpr SoftExtended FromParts(bool negative, std::uint64_t significand, std::int32_t exponent) {
         SoftExtended x;
         x.Type = Kind::Finite;
         x.Negative = negative;
@@ -76,42 +76,22 @@ public:
 
     // The extended value nearest to sign * (magnitude + a little, if `sticky`) * 2^exponent: the one
     // rounding of every operation. No operation passes a zero magnitude.
-    static constexpr SoftExtended Round(bool negative, UInt128 magnitude, std::int32_t exponent,
-                                        bool sticky) {
+    [[gnu::always_inline]] static constexpr SoftExtended Round(bool negative, UInt128 magnitude, std::int32_t exponent,
+                                                               bool sticky) {
         if (magnitude == 0) [[unlikely]]
             return Special(Kind::Zero, negative);
         const int lead = CountLeadingZeros(magnitude);
         magnitude <<= lead;
-        std::int32_t lsb = exponent - lead + 64;  // of the 64 bits kept
-        int drop = 64;
-        if (lsb < MinExponent) {  // gradual underflow: fewer bits are kept
-            drop += MinExponent - lsb;
-            lsb = MinExponent;
-        }
-        UInt128 kept = 0;
-        bool half = false, rest = sticky;
-        if (drop < 128) {
-            kept = magnitude >> drop;
-            const UInt128 below = magnitude - (kept << drop);
-            const UInt128 halfway = static_cast<UInt128>(1) << (drop - 1);
-            half = below >= halfway;
-            rest = rest || below != (half ? halfway : 0);
-        } else if (drop == 128) {
-            half = true;  // the leading bit
-            rest = rest || magnitude != static_cast<UInt128>(1) << 127;
-        } else {
-            rest = true;
-        }
-        if (half && (rest || (kept & 1))) ++kept;
-        if (kept == 0) return Special(Kind::Zero, negative);
-        if (kept >> 64) {  // rounded up to the next power of two
-            kept >>= 1;
-            ++lsb;
-        }
-        const std::uint64_t significand = static_cast<std::uint64_t>(kept);
-        const int shift = std::countl_zero(significand);
-        if (lsb > MaxExponent) return Special(Kind::Infinite, negative);
-        return FromParts(negative, significand << shift, lsb - shift);
+        const std::int32_t lsb = exponent - lead + 64;  // of the 64 bits kept
+        if (lsb < MinExponent || lsb > MaxExponent) [[unlikely]]
+            return RoundBeyond(negative, magnitude, lsb, sticky);
+        // The high half is kept, the low half decides: above one half up, on it to even.
+        std::uint64_t kept = static_cast<std::uint64_t>(magnitude >> 64);
+        const std::uint64_t below = static_cast<std::uint64_t>(magnitude), half = std::uint64_t{1} << 63;
+        kept += below > half || (below == half && (sticky || (kept & 1)));
+        if (kept == 0) [[unlikely]]  // rounded up to the next power of two
+            return lsb == MaxExponent ? Special(Kind::Infinite, negative) : FromParts(negative, half, lsb + 1);
+        return FromParts(negative, kept, lsb);
     }
 
     constexpr bool IsZero() const { return Type == Kind::Zero; }
@@ -124,18 +104,18 @@ public:
         return x;
     }
 
-    friend constexpr SoftExtended operator+(const SoftExtended& a, const SoftExtended& b) {
+    [[gnu::always_inline]] friend constexpr SoftExtended operator+(const SoftExtended& a, const SoftExtended& b) {
         if (a.Type == Kind::Finite && b.Type == Kind::Finite) [[likely]]
             return AddFinite(a, b, b.Negative);
         return AddSpecial(a, b, b.Negative);
     }
-    friend constexpr SoftExtended operator-(const SoftExtended& a, const SoftExtended& b) {
+    [[gnu::always_inline]] friend constexpr SoftExtended operator-(const SoftExtended& a, const SoftExtended& b) {
         if (a.Type == Kind::Finite && b.Type == Kind::Finite) [[likely]]
             return AddFinite(a, b, !b.Negative);
         return AddSpecial(a, b, !b.Negative);
     }
 
-    friend constexpr SoftExtended operator*(const SoftExtended& a, const SoftExtended& b) {
+    [[gnu::always_inline]] friend constexpr SoftExtended operator*(const SoftExtended& a, const SoftExtended& b) {
         const bool negative = a.Negative != b.Negative;
         if (a.Type == Kind::Finite && b.Type == Kind::Finite) [[likely]] {
             const UInt128 product = static_cast<UInt128>(a.Significand) * b.Significand;
@@ -216,7 +196,7 @@ public:
 
     // The double nearest to the value, halves to even, with the double's own gradual underflow;
     // beyond the double range, an infinity. One rounding, as the unit's store does.
-    constexpr double ToDouble() const {
+    [[gnu::always_inline]] constexpr double ToDouble() const {
         std::uint64_t bits = static_cast<std::uint64_t>(Negative) << 63;
         if (Type == Kind::Zero) return std::bit_cast<double>(bits);
         if (Type == Kind::Infinite) return std::bit_cast<double>(bits | std::uint64_t{0x7FF} << 52);
@@ -244,7 +224,7 @@ public:
 
     // The nearest 64-bit integer, halves to even, when the value is finite and its magnitude below
     // 2^63; otherwise false.
-    constexpr bool ToNearestInt64(std::int64_t& nearest) const {
+    [[gnu::always_inline]] constexpr bool ToNearestInt64(std::int64_t& nearest) const {
         if (Type == Kind::Zero) {
             nearest = 0;
             return true;
@@ -257,8 +237,34 @@ public:
     }
 
 private:
+    // Round for results below the normal range (fewer bits are kept: gradual underflow) or beyond
+    // the largest finite value, with the magnitude's leading bit at 127 and `lsb` the exponent of
+    // the lowest of 64 kept bits.
+    [[gnu::noinline]] static constexpr SoftExtended RoundBeyond(bool negative, UInt128 magnitude, std::int32_t lsb,
+                                                                bool sticky) {
+        if (lsb > MaxExponent) return Special(Kind::Infinite, negative);
+        const int drop = 64 + (MinExponent - lsb);
+        UInt128 kept = 0;
+        bool half = false, rest = sticky;
+        if (drop < 128) {
+            kept = magnitude >> drop;
+            const UInt128 below = magnitude - (kept << drop);
+            const UInt128 halfway = static_cast<UInt128>(1) << (drop - 1);
+            half = below >= halfway;
+            rest = rest || below != (half ? halfway : 0);
+        } else if (drop == 128) {
+            half = true;  // the leading bit
+            rest = rest || magnitude != static_cast<UInt128>(1) << 127;
+        }
+        if (half && (rest || (kept & 1))) ++kept;
+        if (kept == 0) return Special(Kind::Zero, negative);
+        const std::uint64_t significand = static_cast<std::uint64_t>(kept);  // below 2^64: subnormal or the smallest normal
+        const int shift = std::countl_zero(significand);
+        return FromParts(negative, significand << shift, MinExponent - shift);
+    }
+
     // bits / 2^drop, rounded to nearest with ties to even, for a drop of 1 or more.
-    static constexpr std::uint64_t ShiftRounded(std::uint64_t bits, int drop) {
+    [[gnu::always_inline]] static constexpr std::uint64_t ShiftRounded(std::uint64_t bits, int drop) {
         if (drop > 64) return 0;  // less than half of one
         const std::uint64_t kept = drop == 64 ? 0 : bits >> drop;
         const std::uint64_t below = drop == 64 ? bits : bits - (kept << drop);
@@ -266,7 +272,7 @@ private:
         return kept + (below > halfway || (below == halfway && (kept & 1)));
     }
 
-    static constexpr int CountLeadingZeros(UInt128 v) {
+    [[gnu::always_inline]] static constexpr int CountLeadingZeros(UInt128 v) {
         const std::uint64_t high = static_cast<std::uint64_t>(v >> 64);
         return high ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<std::uint64_t>(v));
     }
@@ -276,7 +282,7 @@ private:
     static constexpr SoftExtended NaNOf(const SoftExtended& a, const SoftExtended& b) { return a.IsNaN() ? a : b; }
 
     // a + b for finite a, b, with b's sign given.
-    static constexpr SoftExtended AddFinite(const SoftExtended& a, const SoftExtended& b, bool bNegative) {
+    [[gnu::always_inline]] static constexpr SoftExtended AddFinite(const SoftExtended& a, const SoftExtended& b, bool bNegative) {
         // x is the larger in magnitude; both aligned in 128 bits with x's leading bit at 126, a bit to
         // spare for the carry and 63 below its lowest bit, so that a smaller operand shifted out of
         // reach leaves a sticky bit that rounds correctly.
@@ -304,7 +310,7 @@ private:
         return Round(xNegative, difference, x.Exponent - 63, false);
     }
 
-    static constexpr SoftExtended AddSpecial(const SoftExtended& a, const SoftExtended& b, bool bNegative) {
+    [[gnu::noinline]] static constexpr SoftExtended AddSpecial(const SoftExtended& a, const SoftExtended& b, bool bNegative) {
         if (a.IsNaN() || b.IsNaN()) return NaNOf(a, b);
         if (a.Type == Kind::Infinite) {
             if (b.Type == Kind::Infinite && bNegative != a.Negative) return DefaultNaN();
