@@ -74,7 +74,7 @@ public:
         std::uint64_t significand = Random() | std::uint64_t{1} << 63;
         switch (Random() % 4) {
         case 0: significand &= ~std::uint64_t{0} << 11; break;  // a double's 53 bits
-        case 1: significand &= ~std::uint64_t{0} << (64 - Random() % 10); break;  // a few bits
+        case 1: significand &= ~std::uint64_t{0} << (63 - Random() % 10); break;  // a few bits
         case 2: significand = std::uint64_t{1} << 63 | (Random() % 2 ? 0 : Random() % 4); break;  // near a power of 2
         default: break;
         }
@@ -172,14 +172,15 @@ TEST(SoftExtended, RootComparisonsAndStoresEqualTheUnit) {
             (x == y) != (a == b))
             differ("compare " + Show(a) + ", " + Show(b));
         // The store: scaled into the double range's edges, where it rounds to denormals or overflows.
-        const long double edge = ldexpl(a, -ilogbl(a) + (i % 3 == 0 ? 1023 : i % 3 == 1 ? -1030 : 0));
+        const int size = std::isfinite(a) && a != 0 ? ilogbl(a) : 0;
+        const long double edge = ldexpl(a, -size + (i % 3 == 0 ? 1023 : i % 3 == 1 ? -1030 : 0));
         for (const long double v : {a, std::isfinite(edge) ? edge : a}) {
             const double unit = static_cast<double>(v), soft = FromUnit(v).ToDouble();
             const bool same = std::isnan(unit) ? std::isnan(soft) : std::memcmp(&unit, &soft, sizeof unit) == 0;
             if (!same) differ("store " + Show(v));
         }
         // The integer store: scaled to whole numbers and halves around the 32- and 64-bit limits.
-        const long double whole = ldexpl(a, -ilogbl(a) + static_cast<int>(i % 66) - 1);
+        const long double whole = ldexpl(a, -size + static_cast<int>(i % 66) - 1);
         std::int64_t soft = 0;
         long long unit;
         asm("fistpll %0" : "=m"(unit) : "t"(whole) : "st");
