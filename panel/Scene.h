@@ -18,7 +18,7 @@ struct SceneParameters {
 
 namespace Scene {
 
-enum Channel { Red, Green, Blue };
+enum Channel : std::uint8_t { Red, Green, Blue };
 
 struct Segment {
     Point3D From, To;

@@ -68,8 +68,10 @@ void Sweep(Int m0, Int y0, Int m1, Int y1, Int width, Int majorSize, Int minorSi
         const Int to = std::min<Int>(std::max(lowY.At(), highY.At()) + after, minorSize - 1);
         if (from <= to)
             span(static_cast<std::int32_t>(p), static_cast<std::int32_t>(from), static_cast<std::int32_t>(to));
-        if (++low > m0 && low <= m1) lowY.Step();
-        if (++high > m0 && high <= m1) highY.Step();
+        ++low;
+        ++high;
+        if (low > m0 && low <= m1) lowY.Step();
+        if (high > m0 && high <= m1) highY.Step();
     }
 }
 
