@@ -6,7 +6,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <limits>
 
 // The double-width integer of the exact products, quotients and sums (a GCC and Clang extension).
 __extension__ typedef unsigned __int128 UInt128;
@@ -96,7 +95,6 @@ public:
 
     constexpr bool IsZero() const { return Type == Kind::Zero; }
     constexpr bool IsNaN() const { return Type == Kind::NaN; }
-    constexpr bool IsFinite() const { return Type == Kind::Finite || Type == Kind::Zero; }
 
     constexpr SoftExtended operator-() const {
         SoftExtended x = *this;
