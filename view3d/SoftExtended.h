@@ -31,19 +31,14 @@ public:
     // Exact: every double is an extended value.
     [[gnu::always_inline]] constexpr SoftExtended(double v) {  // NOLINT(google-explicit-constructor): widening, as the unit loads
         const std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
-        Negative = bits >> 63;
-        const std::int32_t field = static_cast<std::int32_t>(bits >> 52 & 0x7FF);
-        const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-        if (field == 0x7FF) {
-            Type = fraction ? Kind::NaN : Kind::Infinite;
-        } else if (field == 0 && fraction == 0) {
-            Type = Kind::Zero;
-        } else {
-            const std::uint64_t m = field ? fraction | std::uint64_t{1} << 52 : fraction;
-            const int shift = std::countl_zero(m);
+        const std::uint32_t field = static_cast<std::uint32_t>(bits >> 52 & 0x7FF);
+        if (field - 1 < 0x7FE) [[likely]] {  // normal: the implied leading bit becomes bit 63
+            Significand = bits << 11 | std::uint64_t{1} << 63;
+            Exponent = static_cast<std::int32_t>(field) - 1086;
             Type = Kind::Finite;
-            Significand = m << shift;
-            Exponent = (field ? field : 1) - 1075 - shift;
+            Negative = bits >> 63;
+        } else {
+            *this = WidenUnusual(bits);
         }
     }
     constexpr SoftExtended(int v) : SoftExtended(static_cast<std::int64_t>(v)) {}  // NOLINT
@@ -103,14 +98,10 @@ public:
     }
 
     [[gnu::always_inline]] friend constexpr SoftExtended operator+(const SoftExtended& a, const SoftExtended& b) {
-        if (a.Type == Kind::Finite && b.Type == Kind::Finite) [[likely]]
-            return AddFinite(a, b, b.Negative);
-        return AddSpecial(a, b, b.Negative);
+        return Add(a, b, b.Negative);
     }
     [[gnu::always_inline]] friend constexpr SoftExtended operator-(const SoftExtended& a, const SoftExtended& b) {
-        if (a.Type == Kind::Finite && b.Type == Kind::Finite) [[likely]]
-            return AddFinite(a, b, !b.Negative);
-        return AddSpecial(a, b, !b.Negative);
+        return Add(a, b, !b.Negative);
     }
 
     [[gnu::always_inline]] friend constexpr SoftExtended operator*(const SoftExtended& a, const SoftExtended& b) {
@@ -195,6 +186,21 @@ public:
     // The double nearest to the value, halves to even, with the double's own gradual underflow;
     // beyond the double range, an infinity. One rounding, as the unit's store does.
     [[gnu::always_inline]] constexpr double ToDouble() const {
+        // A normal double: 53 bits kept, the leading one in the exponent field. Adding the rounded
+        // significand to the field one lower carries into the field where rounding reaches the next
+        // power of two, and to the infinity past the largest double.
+        const std::uint32_t field = static_cast<std::uint32_t>(Exponent + 1086);
+        if (Type == Kind::Finite && field - 1 < 0x7FE) [[likely]] {
+            const std::uint64_t kept = Significand >> 11, below = Significand & 0x7FF;
+            const std::uint64_t rounded = kept + (below > 0x400 || (below == 0x400 && (kept & 1)));
+            return std::bit_cast<double>((static_cast<std::uint64_t>(Negative) << 63) +
+                                         (static_cast<std::uint64_t>(field - 1) << 52) + rounded);
+        }
+        return NarrowUnusual();
+    }
+
+    // Zeros, infinities, NaN, and results beyond the normal doubles: denormal, zero or infinite.
+    [[gnu::noinline]] constexpr double NarrowUnusual() const {
         std::uint64_t bits = static_cast<std::uint64_t>(Negative) << 63;
         if (Type == Kind::Zero) return std::bit_cast<double>(bits);
         if (Type == Kind::Infinite) return std::bit_cast<double>(bits | std::uint64_t{0x7FF} << 52);
@@ -235,6 +241,16 @@ public:
     }
 
 private:
+    // Zeros, denormals, infinities and NaN.
+    [[gnu::noinline]] static constexpr SoftExtended WidenUnusual(std::uint64_t bits) {
+        const bool negative = bits >> 63;
+        const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+        if ((bits >> 52 & 0x7FF) == 0x7FF) return Special(fraction ? Kind::NaN : Kind::Infinite, negative);
+        if (fraction == 0) return Special(Kind::Zero, negative);
+        const int shift = std::countl_zero(fraction);
+        return FromParts(negative, fraction << shift, -1074 - shift);
+    }
+
     // Round for results below the normal range (fewer bits are kept: gradual underflow) or beyond
     // the largest finite value, with the magnitude's leading bit at 127 and `lsb` the exponent of
     // the lowest of 64 kept bits.
@@ -279,33 +295,53 @@ private:
     static constexpr SoftExtended DefaultNaN() { return Special(Kind::NaN, true); }
     static constexpr SoftExtended NaNOf(const SoftExtended& a, const SoftExtended& b) { return a.IsNaN() ? a : b; }
 
-    // a + b for finite a, b, with b's sign given.
+    // a + b, with b's sign given. Adding a zero to a finite value is the most frequent special case of
+    // the drawing (a point on a face has a coordinate 0), and has nothing to round.
+    [[gnu::always_inline]] static constexpr SoftExtended Add(const SoftExtended& a, const SoftExtended& b, bool bNegative) {
+        if (a.Type == Kind::Finite) [[likely]] {
+            if (b.Type == Kind::Finite) [[likely]]
+                return AddFinite(a, b, bNegative);
+            if (b.Type == Kind::Zero) return a;
+        }
+        return AddSpecial(a, b, bNegative);
+    }
+
+    // a + b for finite a, b, with b's sign given. x is the operand of the larger exponent; both are
+    // aligned in 128 bits with x's leading bit at 126, a bit to spare for the carry and 63 below its
+    // lowest bit. Within 63 places y keeps all its bits; beyond them it is shifted out of reach and
+    // leaves a sticky bit that rounds correctly.
     [[gnu::always_inline]] static constexpr SoftExtended AddFinite(const SoftExtended& a, const SoftExtended& b, bool bNegative) {
-        // x is the larger in magnitude; both aligned in 128 bits with x's leading bit at 126, a bit to
-        // spare for the carry and 63 below its lowest bit, so that a smaller operand shifted out of
-        // reach leaves a sticky bit that rounds correctly.
-        const bool aLarger = a.Exponent > b.Exponent || (a.Exponent == b.Exponent && a.Significand >= b.Significand);
+        const bool aLarger = a.Exponent >= b.Exponent;
         const SoftExtended& x = aLarger ? a : b;
         const SoftExtended& y = aLarger ? b : a;
         const bool xNegative = aLarger ? a.Negative : bNegative;
         const bool yNegative = aLarger ? bNegative : a.Negative;
-        const UInt128 wide = static_cast<UInt128>(x.Significand) << 63;
         const std::uint32_t distance = static_cast<std::uint32_t>(x.Exponent - y.Exponent);
+        if (distance > 63) [[unlikely]]
+            return AddDistant(x, xNegative, y, yNegative, distance);
+        const UInt128 wide = static_cast<UInt128>(x.Significand) << 63;
+        const UInt128 aligned = static_cast<UInt128>(y.Significand) << (63 - distance);
+        if (xNegative == yNegative) return Round(xNegative, wide + aligned, x.Exponent - 63, false);
+        // With equal exponents y may be the larger: the difference's sign says.
+        if (wide > aligned) return Round(xNegative, wide - aligned, x.Exponent - 63, false);
+        if (wide < aligned) return Round(yNegative, aligned - wide, x.Exponent - 63, false);
+        return Special(Kind::Zero, false);  // x - x is +0
+    }
+
+    [[gnu::noinline]] static constexpr SoftExtended AddDistant(const SoftExtended& x, bool xNegative, const SoftExtended& y,
+                                                               bool yNegative, std::uint32_t distance) {
+        const UInt128 wide = static_cast<UInt128>(x.Significand) << 63;
         UInt128 aligned = static_cast<UInt128>(y.Significand) << 63;
-        bool sticky = false;
-        if (distance >= 127) {
-            aligned = 0;
-            sticky = true;
-        } else if (distance > 0) {
+        bool sticky = true;
+        if (distance < 127) {
             const UInt128 shifted = aligned >> distance;
             sticky = (shifted << distance) != aligned;
             aligned = shifted;
+        } else {
+            aligned = 0;
         }
         aligned |= static_cast<UInt128>(sticky);  // the sticky bit, below every bit that counts
-        if (xNegative == yNegative) return Round(xNegative, wide + aligned, x.Exponent - 63, false);
-        const UInt128 difference = wide - aligned;
-        if (difference == 0) return Special(Kind::Zero, false);  // x - x is +0
-        return Round(xNegative, difference, x.Exponent - 63, false);
+        return Round(xNegative, xNegative == yNegative ? wide + aligned : wide - aligned, x.Exponent - 63, false);
     }
 
     [[gnu::noinline]] static constexpr SoftExtended AddSpecial(const SoftExtended& a, const SoftExtended& b, bool bNegative) {
