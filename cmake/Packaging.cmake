@@ -26,6 +26,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL aarch64)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+endif()
 # What the executables load is found by dpkg-shlibdeps from the libraries they link, with the names and
 # versions of the release that builds. The toolkit's platform plugins (how a window reaches X11 or
 # Wayland) and the panel's font are loaded by name at run time, which no linker records: the font is
@@ -42,7 +45,9 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 
 include(CPack)
 
-if(ORMELIN_TESTS)
+# The package's test reads its programs' libraries with this machine's loader: a cross-built package
+# is checked on its own processor.
+if(ORMELIN_TESTS AND NOT CMAKE_CROSSCOMPILING)
   # Builds the package afresh in a directory of its own, so that it runs beside any other test or a
   # `package` build, then checks what the package holds and runs it from a scratch root.
   string(REPLACE ";" " " icon_sizes "${ORMELIN_ICON_SIZES}")

@@ -4,10 +4,14 @@
 #   setup.sh run [TARGET...]   what running needs; builds the program (or the targets named)
 #   setup.sh install           what installing and packaging need; builds everything but the tests
 #   setup.sh test [TARGET...]  what the whole test suite needs; builds everything (or the targets named)
+#   setup.sh arm64 [TARGET...] the test suite's tools, cross compilers, arm64 libraries and qemu;
+#                              cross-builds in build-arm64/ (scripts/cross-arm64.sh runs its tests)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${ORMELIN_BUILD_DIR:-$root/build}
 mode=${1:-}
+default_build=$root/build
+[[ $mode == arm64 ]] && default_build=$root/build-arm64
+build=${ORMELIN_BUILD_DIR:-$default_build}
 shift || true
 
 run_packages=(
@@ -28,11 +32,19 @@ test_packages=(
   desktop-file-utils appstream             # checking the menu entry and the metainfo
   clang clang-tidy                         # fuzzing the conversions (libFuzzer), the static checks
 )
+arm64_packages=(
+  crossbuild-essential-arm64 qemu-user-static                 # compilers, and a processor to run on
+  qt6-base-dev:arm64 qt6-qpa-plugins:arm64 libgl-dev:arm64     # what the program links and loads,
+  libmpfr-dev:arm64 qt6-wayland:arm64 libgtest-dev:arm64       # ... for arm64
+)
 case $mode in
   run) packages=("${run_packages[@]}") configure=(-DORMELIN_TESTS=OFF -DORMELIN_BENCHMARKS=OFF) targets=("${@:-ormelin}") ;;
   install) packages=("${run_packages[@]}" "${install_packages[@]}") configure=(-DORMELIN_TESTS=OFF -DORMELIN_BENCHMARKS=OFF) targets=() ;;
   test) packages=("${run_packages[@]}" "${install_packages[@]}" "${test_packages[@]}") configure=(-DORMELIN_TESTS=ON -DORMELIN_BENCHMARKS=ON) targets=("$@") ;;
-  *) echo "usage: setup.sh run|install|test [TARGET...]" >&2; exit 2 ;;
+  arm64) packages=("${run_packages[@]}" "${test_packages[@]}" "${arm64_packages[@]}")
+         configure=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake" -DORMELIN_TESTS=ON -DORMELIN_BENCHMARKS=OFF)
+         targets=("$@") ;;
+  *) echo "usage: setup.sh run|install|test|arm64 [TARGET...]" >&2; exit 2 ;;
 esac
 
 sudo=()
@@ -51,6 +63,12 @@ install_missing() {
   fi
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
+if [[ $mode == arm64 ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  echo "Adding the arm64 architecture to the package system"
+  "${sudo[@]}" dpkg --add-architecture arm64
+  "${sudo[@]}" apt-get update -q
+  updated=1
+fi
 install_missing "${packages[@]}"
 if [[ $mode == test ]]; then
   # libFuzzer's runtime is versioned with the compiler: the one that belongs to the installed clang.
@@ -59,7 +77,7 @@ fi
 
 # A build tree that exists keeps its configuration when only running or installing; a new one is made
 # without the tests, whose tools running does not need.
-[[ $mode != test && -f $build/CMakeCache.txt ]] && configure=()
+[[ ($mode == run || $mode == install) && -f $build/CMakeCache.txt ]] && configure=()
 # shellcheck disable=SC2086 # ORMELIN_CMAKE_ARGS holds several words
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${configure[@]}" ${ORMELIN_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build" ${targets[0]:+--target "${targets[@]}"}

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Extended.h"
+#include "ProjectProgram.h"
 #include "SystemError.h"
 
 // A long double of at most 64 significant bits, in the extended format of the build, exactly.
@@ -50,8 +51,8 @@ inline void ExpectChildPasses(const char* variable, const char* value) {
     QProcess child;
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+    StartProjectProgram(child, QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
     ASSERT_TRUE(child.waitForStarted());
     if (!child.waitForFinished(60000)) {
         child.kill();

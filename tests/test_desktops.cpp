@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DisplayServers.h"
+#include "ProjectProgram.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ public:
     RealProgram(QProcessEnvironment environment, const QStringList& arguments = {}) {
         environment.remove("QT_QPA_PLATFORM");
         Process.setProcessEnvironment(environment);
-        Process.start(ORMELIN_EXECUTABLE, arguments);
+        StartProjectProgram(Process, ORMELIN_EXECUTABLE, arguments);
         Started = Process.waitForStarted();
     }
 
@@ -41,6 +42,19 @@ QByteArray Snapshot(const XDisplay& display, const QString& window) {
     process.start(xwd, {"-silent", "-id", window});
     process.waitForFinished(10000);
     return process.readAllStandardOutput();
+}
+
+// The look once the window has painted: a window is found as soon as it is mapped, and a slow
+// machine (or an emulated processor) paints it a little later.
+QByteArray SettledLook(const XDisplay& display, const QString& window) {
+    QByteArray look = Snapshot(display, window);
+    for (int i = 0; i < 40; ++i) {
+        QThread::msleep(250);
+        const QByteArray next = Snapshot(display, window);
+        if (next == look) break;
+        look = next;
+    }
+    return look;
 }
 
 // The settings by which the toolkit would scale or rearrange the windows, and its own command-line
@@ -81,7 +95,7 @@ TEST(Desktops, OnABareXServerNoSettingOrOptionMovesScalesOrChangesTheWindows) {
         ASSERT_FALSE(panel.isEmpty());
         EXPECT_EQ(server.ClientGeometry(view), "370,100 500x500");
         EXPECT_EQ(server.ClientGeometry(panel), "181,100 183x232");
-        const QByteArray look = Snapshot(server, panel);
+        const QByteArray look = SettledLook(server, panel);
         EXPECT_FALSE(look.isEmpty());
         if (firstLook.isEmpty()) firstLook = look;
         EXPECT_TRUE(look == firstLook) << "the control panel looks different";

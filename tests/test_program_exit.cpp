@@ -118,7 +118,7 @@ TEST(ProgramExit, RealProgramEndsWithZeroOnExitUnderAnXServer) {
         environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":detect_leaks=0");
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(ORMELIN_EXECUTABLE, {});
+    StartProjectProgram(program, ORMELIN_EXECUTABLE, {});
     ASSERT_TRUE(program.waitForStarted());
 
     const QString panel = server.FindWindow("Control panel");

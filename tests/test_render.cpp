@@ -16,6 +16,7 @@
 
 #include "Control_Panel.h"
 #include "Draw3D.h"
+#include "ProjectProgram.h"
 #include "Scene.h"
 
 namespace {
@@ -37,7 +38,7 @@ RenderRun Render(const QStringList& arguments, const QString& platform = {}) {
     for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) environment.remove(name);
     if (!platform.isEmpty()) environment.insert("QT_QPA_PLATFORM", platform);
     process.setProcessEnvironment(environment);
-    process.start(RendererPath(), arguments);
+    StartProjectProgram(process, RendererPath(), arguments);
     RenderRun run;
     if (!process.waitForFinished(30000)) {
         process.kill();
