@@ -2,7 +2,8 @@
 # Ormelin for arm64, on an amd64 Debian 12 or 13: cross-builds in build-arm64/ with Debian's cross
 # compilers and multiarch arm64 libraries, runs the whole test suite there under qemu's user-mode
 # emulator, then draws the same parameter sets with the arm64 build and with this machine's build,
-# which must agree to the byte: picture, view fields and message. Installs what it needs.
+# which must agree to the byte: picture, view fields and message; and makes the arm64 Debian package.
+# Installs what it needs.
 #   scripts/cross-arm64.sh [CTEST-ARGUMENTS...]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -36,4 +37,8 @@ if ! cmp -s "$here" "$there"; then
   exit 1
 fi
 echo "arm64 and amd64 draw the same $count parameter sets to the byte ($(grep -vc ' ok$' "$here") of them stop with a message)"
+
+# The arm64 package, its library dependencies named by dpkg-shlibdeps from the arm64 libraries.
+cmake --build "$arm64" --target package >/dev/null
+echo "Package: $(ls "$arm64"/ormelin_*_arm64.deb)"
 echo "Whole run: $((SECONDS - start)) s"
