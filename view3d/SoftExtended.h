@@ -32,11 +32,13 @@ public:
     [[gnu::always_inline]] constexpr SoftExtended(double v) {  // NOLINT(google-explicit-constructor): widening, as the unit loads
         const std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
         const std::uint32_t field = static_cast<std::uint32_t>(bits >> 52 & 0x7FF);
+        Negative = bits >> 63;
         if (field - 1 < 0x7FE) [[likely]] {  // normal: the implied leading bit becomes bit 63
             Significand = bits << 11 | std::uint64_t{1} << 63;
             Exponent = static_cast<std::int32_t>(field) - 1086;
             Type = Kind::Finite;
-            Negative = bits >> 63;
+        } else if ((bits << 1) == 0) {  // a zero: the drawing's points and matrices have many
+            Type = Kind::Zero;
         } else {
             *this = WidenUnusual(bits);
         }
@@ -302,6 +304,10 @@ private:
             if (b.Type == Kind::Finite) [[likely]]
                 return AddFinite(a, b, bNegative);
             if (b.Type == Kind::Zero) return a;
+        } else if (a.Type == Kind::Zero && b.Type == Kind::Finite) {
+            SoftExtended y = b;
+            y.Negative = bNegative;
+            return y;
         }
         return AddSpecial(a, b, bNegative);
     }
