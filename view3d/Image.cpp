@@ -3,7 +3,10 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QPaintEvent>
+#include <QPaintEngine>
 #include <QPainter>
+
+#include "ScreenPixels.h"
 
 namespace {
 
@@ -29,26 +32,37 @@ void TImage::Repaint() {
 }
 
 void TImage::paintEvent(QPaintEvent* event) {
-    SyncScreen();
     QPainter painter(this);
+    FollowBackingStore(painter);
+    SyncScreen();
     const QRect area = event->rect() & Screen.rect();
     painter.drawImage(area.topLeft(), Screen, area);
 }
 
-// Converts the pixels written since the last time from blue, green, red bytes to the screen's
-// 32-bit words, and says where.
+// The screen copy takes the format of the image the painter paints into, the window's backing store:
+// a copy in any other format would be converted again by the toolkit at every repaint.
+void TImage::FollowBackingStore(const QPainter& painter) {
+    const QPaintEngine* engine = painter.paintEngine();
+    const QPaintDevice* store = engine ? engine->paintDevice() : nullptr;
+    if (!store || store->devType() != QInternal::Image) return;
+    const QImage::Format format = ScreenCopyFormat(static_cast<const QImage*>(store)->format());
+    if (format == ScreenFormat) return;
+    ScreenFormat = format;
+    Screen = QImage();  // made again, whole, in the new format
+}
+
+// Converts the pixels written since the last time from blue, green, red bytes to the screen copy's
+// format, and says where.
 QRect TImage::SyncScreen() {
     if (Screen.width() != Raster.Width() || Screen.height() != Raster.Height()) {
-        Screen = QImage(Raster.Width(), Raster.Height(), QImage::Format_RGB32);
+        Screen = QImage(Raster.Width(), Raster.Height(), ScreenFormat);
         Raster.TouchAll();
     }
     const DirtyRect dirty = Raster.TakeDirty();
     if (dirty.Empty() || Screen.isNull()) return {};
-    for (std::int32_t row = dirty.Top; row <= dirty.Bottom; ++row) {
-        const std::uint8_t* from = Raster.ScanLine(row) + 3 * static_cast<std::ptrdiff_t>(dirty.Left);
-        auto* to = reinterpret_cast<std::uint32_t*>(Screen.scanLine(row)) + dirty.Left;
-        for (std::int32_t n = dirty.Right - dirty.Left + 1; n > 0; --n, from += 3)
-            *to++ = 0xFF000000u | std::uint32_t(from[2]) << 16 | std::uint32_t(from[1]) << 8 | from[0];
-    }
+    const std::ptrdiff_t bytesPerPixel = Screen.depth() / 8;
+    for (std::int32_t row = dirty.Top; row <= dirty.Bottom; ++row)
+        ConvertToScreen(Raster.ScanLine(row) + 3 * static_cast<std::ptrdiff_t>(dirty.Left),
+                        Screen.scanLine(row) + bytesPerPixel * dirty.Left, dirty.Right - dirty.Left + 1, ScreenFormat);
     return QRect(QPoint(dirty.Left, dirty.Top), QPoint(dirty.Right, dirty.Bottom));
 }

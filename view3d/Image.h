@@ -1,9 +1,11 @@
 #pragma once
 // The image control of the view: shows its 24-bit raster unscaled from its top-left corner and
 // repaints on demand, synchronously. The raster stays 24-bit with its row access; what reaches the
-// screen is a 32-bit copy of it, brought up to date only where the drawing touched the raster.
+// screen is a copy of it in the format the window's backing store paints into (16, 30 or 32 bits),
+// brought up to date only where the drawing touched the raster.
 
 #include <QImage>
+#include <QPainter>
 #include <QWidget>
 #include <cstdint>
 
@@ -27,7 +29,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void FollowBackingStore(const QPainter& painter);
     QRect SyncScreen();
 
-    QImage Screen;  // what the screen shows, in the display's native 32-bit format
+    QImage Screen;  // what the screen shows
+    QImage::Format ScreenFormat = QImage::Format_RGB32;  // its format, once a paint has shown the store's
 };
