@@ -18,13 +18,17 @@
 #include <string>
 #include <sys/stat.h>
 
-// Runs a helper program to its end and gives its standard output.
-inline QString RunTool(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment) {
+// Runs a helper program to its end and gives its standard output, as bytes or as text.
+inline QByteArray RunToolBytes(const QString& program, const QStringList& arguments,
+                               const QProcessEnvironment& environment) {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
     process.waitForFinished(10000);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    return process.readAllStandardOutput();
+}
+inline QString RunTool(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment) {
+    return QString::fromUtf8(RunToolBytes(program, arguments, environment)).trimmed();
 }
 
 // The path of a tool the test set-up installs, or "" after a failure that names its package.
@@ -43,6 +47,20 @@ bool WaitFor(Condition ready) {
     for (; waited.elapsed() < 15000; QThread::msleep(50))
         if (ready()) return true;
     return false;
+}
+
+// What `read` gives once two reads 250 ms apart agree (up to 10 s): a window is found as soon as it
+// is mapped, and a slow machine (or an emulated processor) paints it a little later.
+template <class Read>
+QByteArray SettledBytes(Read read) {
+    QByteArray last = read();
+    for (int i = 0; i < 40; ++i) {
+        QThread::msleep(250);
+        QByteArray next = read();
+        if (next == last) break;
+        last = std::move(next);
+    }
+    return last;
 }
 
 // A process that is ended, if still running, when the test is done with it.
@@ -109,15 +127,16 @@ struct XDisplay {
     }
 };
 
-// A virtual X server of its own, 1024 by 768 at 24 bits, optionally with a window manager.
+// A virtual X server of its own, 1024 by 768 at 24 bits (or the depth given), optionally with a
+// window manager.
 class VirtualXServer : public XDisplay {
 public:
     // Empty when it runs, else why not.
-    std::string Start() {
+    std::string Start(int depth = 24) {
         const QString xvfb = NeededTool("Xvfb", "xvfb");
         if (xvfb.isEmpty() || !Usable()) return "tools missing";
         // The server writes the number of a free display to its standard output.
-        Server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"});
+        Server.start(xvfb, {"-displayfd", "1", "-screen", "0", QStringLiteral("1024x768x%1").arg(depth), "-nolisten", "tcp", "-noreset"});
         if (!Server.waitForStarted()) return "Xvfb does not start";
         WaitFor([&] {
             Server.waitForReadyRead(50);

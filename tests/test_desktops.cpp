@@ -33,28 +33,12 @@ public:
     bool Started = false;
 };
 
-// What the window's pixels look like, as the X server has them; the same look gives the same bytes.
-QByteArray Snapshot(const XDisplay& display, const QString& window) {
+// What the window's pixels look like once it has painted, as the X server has them; the same look
+// gives the same bytes.
+QByteArray SettledLook(const XDisplay& display, const QString& window) {
     const QString xwd = NeededTool("xwd", "x11-apps");
     if (xwd.isEmpty()) return {};
-    QProcess process;
-    process.setProcessEnvironment(display.Environment);
-    process.start(xwd, {"-silent", "-id", window});
-    process.waitForFinished(10000);
-    return process.readAllStandardOutput();
-}
-
-// The look once the window has painted: a window is found as soon as it is mapped, and a slow
-// machine (or an emulated processor) paints it a little later.
-QByteArray SettledLook(const XDisplay& display, const QString& window) {
-    QByteArray look = Snapshot(display, window);
-    for (int i = 0; i < 40; ++i) {
-        QThread::msleep(250);
-        const QByteArray next = Snapshot(display, window);
-        if (next == look) break;
-        look = next;
-    }
-    return look;
+    return SettledBytes([&] { return RunToolBytes(xwd, {"-silent", "-id", window}, display.Environment); });
 }
 
 // The settings by which the toolkit would scale or rearrange the windows, and its own command-line
