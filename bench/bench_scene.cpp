@@ -1,5 +1,5 @@
-// The cost of the picture: the drawing against the bare work of its points, and a whole Start with its
-// 106 repaints against the drawing plus as many full repaints of a native 32-bit image.
+// The cost of the picture against its floors: the drawing against the bare work of its points, and a
+// whole Start against the drawing plus the repaints Start makes, done as cheaply as the display allows.
 //
 //   Drawing          Start's drawing (Rez_RGB, DrawRgbCube with the default parameters) on the hidden
 //                    view window, whose repaints return at once: 260,100 points, 5 lines. Each iteration
@@ -12,14 +12,25 @@
 //                    point the two extended multiply-adds of the projection rounded to doubles, the two
 //                    extended multiply-adds of the mapping rounded half to even, three byte stores into a
 //                    500 x 500 x 3 buffer; no checks, no calls.
-//   WholeStart       a click of Start with both windows shown on the (offscreen) platform: the drawing
-//                    and its 106 synchronous repaints.
-//   NativeRepaints   106 synchronous full repaints of a shown 500 x 500 widget painting a QImage in
-//                    QImage::Format_RGB32.
-// Targets: Drawing / BarePoints <= 1.5; WholeStart / (Drawing + NativeRepaints) <= 2. The ratios of the
-// medians are printed after the table; run with --benchmark_repetitions=N for medians of N runs.
+//   WholeStart       a click of Start with both windows shown: the drawing, its 106 synchronous repaints
+//                    and, on an X display, one round trip to the server, so that the server has done its
+//                    part of the work before the clock stops. Each iteration also runs, timed apart and
+//                    in turns with it, the drawing alone (on the hidden view) and the repaint floor; the
+//                    counters Drawing and RepaintFloor are their times per iteration (ms), Ratio is
+//                    Start's total over the two's.
+//   RepaintFloor     (within WholeStart) the same 106 rectangles Start repaints (recorded from a
+//                    Start), repainted synchronously on a shown 500 x 500 widget beside the view from an
+//                    image already in the format of the view's screen copy for that display, ending in
+//                    the same round trip.
+// Targets: Drawing / BarePoints <= 1.3; WholeStart / (Drawing + RepaintFloor) <= 1.2. The ratios of the
+// medians are printed after the table; run with --benchmark_repetitions=N for medians of N runs. The
+// offscreen platform is the default; scripts/bench-displays.sh runs WholeStart and RepaintFloor on X
+// servers of 16, 24 and 30 bits.
 #include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QWidget>
@@ -38,6 +49,11 @@
 
 #include "Control_Panel.h"
 #include "Draw3D.h"
+#include "ScreenPixels.h"
+
+#ifdef ORMELIN_BENCH_XCB
+#include <xcb/xcb.h>
+#endif
 
 namespace {
 
@@ -73,32 +89,47 @@ inline std::int32_t Nearest(long double v) {
     return static_cast<std::int32_t>(n);
 }
 
-void BarePlanes(const Mapping& k, std::uint8_t* bits) {
+// One face or cut, its fixed channel known to the compiler as in the scene.
+template <int Fixed>
+void BarePlane(const Mapping& k, std::uint8_t* bits, std::uint8_t value) {
     using Wide = long double;  // the x87 unit's own arithmetic
+    // The mapping is read where it is used, as doubles: kept widened in locals, it would be spilled
+    // and reloaded in the unit's slow 80-bit form at every point.
     const auto& m = k.M;
-    const double scaleX = k.ScaleX, scaleY = k.ScaleY, offsetX = k.OffsetX, offsetY = k.OffsetY;
-    const auto plane = [&](int fixed, std::uint8_t value) {
-        for (int outer = 0; outer <= 254; ++outer)
-            for (int inner = 0; inner <= 254; ++inner) {
-                std::uint8_t rgb[3];
-                rgb[fixed] = value;
-                rgb[fixed == 0 ? 1 : 0] = static_cast<std::uint8_t>(outer);
-                rgb[fixed == 2 ? 1 : 2] = static_cast<std::uint8_t>(inner);
-                const double x = rgb[0], y = rgb[1], z = rgb[2];
-                const double X = static_cast<double>((Wide(m[0][0]) * x + Wide(m[1][0]) * y) + Wide(m[2][0]) * z);
-                const double Y = static_cast<double>((Wide(m[0][1]) * x + Wide(m[1][1]) * y) + Wide(m[2][1]) * z);
-                const std::int32_t column = Nearest(Wide(scaleX) * X + offsetX);
-                const std::int32_t row = Nearest(Wide(offsetY) - Wide(scaleY) * Y);
-                std::uint8_t* pixel = bits + row * (3 * Size) + 3 * column;
-                pixel[0] = rgb[2];
-                pixel[1] = rgb[1];
-                pixel[2] = rgb[0];
-            }
-    };
-    plane(0, 0);
-    plane(1, 0);
-    plane(2, 0);
-    plane(0, 128);
+    for (int outer = 0; outer <= 254; ++outer)
+        for (int inner = 0; inner <= 254; ++inner) {
+            std::uint8_t rgb[3];
+            rgb[Fixed] = value;
+            rgb[Fixed == 0 ? 1 : 0] = static_cast<std::uint8_t>(outer);
+            rgb[Fixed == 2 ? 1 : 2] = static_cast<std::uint8_t>(inner);
+            const double x = rgb[0], y = rgb[1], z = rgb[2];
+            const double X = static_cast<double>((Wide(m[0][0]) * x + Wide(m[1][0]) * y) + Wide(m[2][0]) * z);
+            const double Y = static_cast<double>((Wide(m[0][1]) * x + Wide(m[1][1]) * y) + Wide(m[2][1]) * z);
+            const std::int32_t column = Nearest(Wide(k.ScaleX) * X + k.OffsetX);
+            const std::int32_t row = Nearest(Wide(k.OffsetY) - Wide(k.ScaleY) * Y);
+            std::uint8_t* pixel = bits + row * (3 * Size) + 3 * column;
+            pixel[0] = rgb[2];
+            pixel[1] = rgb[1];
+            pixel[2] = rgb[0];
+        }
+}
+
+void BarePlanes(const Mapping& k, std::uint8_t* bits) {
+    BarePlane<0>(k, bits, 0);
+    BarePlane<1>(k, bits, 0);
+    BarePlane<2>(k, bits, 0);
+    BarePlane<0>(k, bits, 128);
+}
+
+// On an X display, one request answered by the server: everything sent before it has been done.
+void RoundTrip() {
+#ifdef ORMELIN_BENCH_XCB
+    static xcb_connection_t* connection = [] {
+        const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        return x11 ? x11->connection() : nullptr;
+    }();
+    if (connection) std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+#endif
 }
 
 template <class Work>
@@ -173,20 +204,39 @@ void Drawing(benchmark::State& state) {
 }
 BENCHMARK(Drawing)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void WholeStart(benchmark::State& state) {
-    if (!ControlPanel) CreateWindows();
-    WaitUntilExposed(Draw3D);
-    ControlPanel->Button1->click();  // the first picture, not timed
-    for (auto _ : state) {
-        ControlPanel->Button1->click();
-        state.PauseTiming();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(WholeStart)->Unit(benchmark::kMillisecond);
 
-// A plain widget that shows a native 32-bit image.
+
+// The rectangles a Start repaints, in the image's coordinates, as its paint events receive them.
+class PaintRecorder : public QObject {
+public:
+    std::vector<QRect> Rectangles;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) Rectangles.push_back(static_cast<QPaintEvent*>(event)->rect());
+        return false;
+    }
+};
+
+const std::vector<QRect>& StartRectangles() {
+    static const std::vector<QRect> rectangles = [] {
+        if (!ControlPanel) CreateWindows();
+        WaitUntilExposed(Draw3D);
+        ControlPanel->Button1->click();
+        QCoreApplication::processEvents();
+        PaintRecorder recorder;
+        Draw3D->Image->installEventFilter(&recorder);
+        ControlPanel->Button1->click();
+        Draw3D->Image->removeEventFilter(&recorder);
+        QCoreApplication::processEvents();
+        return recorder.Rectangles;
+    }();
+    return rectangles;
+}
+
+// A plain widget showing an image in the format the view's screen copy takes for its backing store
+// (the store's own, or for a store with alpha the same pixels without), learnt at its first paint, so
+// that a repaint converts nothing the view would not.
 class NativeImageWidget : public QWidget {
 public:
     NativeImageWidget() : Picture(Size, Size, QImage::Format_RGB32) {
@@ -195,28 +245,70 @@ public:
         resize(Size, Size);
     }
     QImage Picture;
+    long Paints = 0;
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
+        ++Paints;
         QPainter painter(this);
-        painter.drawImage(0, 0, Picture);
+        const QPaintDevice* store = painter.paintEngine()->paintDevice();
+        if (store && store->devType() == QInternal::Image) {
+            const QImage::Format format = ScreenCopyFormat(static_cast<const QImage*>(store)->format());
+            if (format != Picture.format()) Picture = Picture.convertToFormat(format);
+        }
+        painter.drawImage(event->rect().topLeft(), Picture, event->rect());
     }
 };
 
-void NativeRepaints(benchmark::State& state) {
-    NativeImageWidget widget;
-    WaitUntilExposed(&widget);
+// Start, the drawing alone and the floor's repaints take turns in every iteration, each timed apart,
+// for the reason the drawing and the bare points do. The time shown is Start's; the counters are the
+// drawing's and the floor's times per iteration (ms) and Ratio is Start's total over theirs.
+void WholeStart(benchmark::State& state) {
+    const std::vector<QRect> rectangles = StartRectangles();
+    NativeImageWidget floor;
+    floor.move(900, 100);  // right of the view (370 to 870), covering nothing and covered by nothing
+    WaitUntilExposed(&floor);
+    floor.repaint();
+    TDraw3D& hidden = HiddenView();
+    double start = 0, drawing = 0, repaints = 0;
+    const long paintsBefore = floor.Paints;
     for (auto _ : state) {
-        for (int i = 0; i < 106; ++i) {
-            widget.Picture.setPixel(i, i, 0xFF000000u | static_cast<unsigned>(i));
-            widget.repaint();
-        }
-        state.PauseTiming();
+        const double s = Milliseconds([] {
+            ControlPanel->Button1->click();
+            RoundTrip();
+        });
         QCoreApplication::processEvents();
-        state.ResumeTiming();
+        // The program's own drawing code, pointed at the hidden view for the while.
+        TDraw3D* const shown = Draw3D;
+        Draw3D = &hidden;
+        const double d = Milliseconds([] {
+            ControlPanel->Rez_RGB(ControlPanel->Button1);
+            benchmark::DoNotOptimize(Draw3D->Image->Raster.Bits());
+            benchmark::ClobberMemory();
+        });
+        Draw3D = shown;
+        const double f = Milliseconds([&] {
+            for (const QRect& rectangle : rectangles) floor.repaint(rectangle);
+            RoundTrip();
+        });
+        QCoreApplication::processEvents();
+        state.SetIterationTime(s / 1e3);
+        start += s;
+        drawing += d;
+        repaints += f;
     }
+    const double n = static_cast<double>(state.iterations());
+    // A widget the window system does not show is not painted, and its repaints cost nothing.
+    if (floor.Paints - paintsBefore < static_cast<long>(rectangles.size()) * static_cast<long>(state.iterations())) {
+        state.SkipWithError("the floor's widget was not painted: it is not shown");
+        return;
+    }
+    state.counters["Drawing"] = drawing / n;
+    state.counters["RepaintFloor"] = repaints / n;
+    state.counters["Rectangles"] = static_cast<double>(rectangles.size());
+    state.counters["Ratio"] = start / (drawing + repaints);
 }
-BENCHMARK(NativeRepaints)->Unit(benchmark::kMillisecond);
+BENCHMARK(WholeStart)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A run that stopped with an error: Google Benchmark 1.8 renamed the flag that says so.
 template <class Run>
@@ -237,30 +329,33 @@ public:
         for (const Run& run : runs) {
             if (Failed(run)) continue;
             const std::string name = run.run_name.function_name;
-            Result r = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime(), 0, 0};
-            if (const auto c = run.counters.find("BarePoints"); c != run.counters.end()) r.BarePoints = c->second;
-            if (const auto c = run.counters.find("Ratio"); c != run.counters.end()) r.Ratio = c->second;
+            Result r = {run.GetAdjustedRealTime(), Counter(run, "BarePoints"), Counter(run, "Drawing"),
+                        Counter(run, "RepaintFloor"), Counter(run, "Ratio")};
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") Medians[name] = r;
             else if (run.run_type == Run::RT_Iteration) Singles[name] = r;
         }
     }
     void PrintRatios() const {
-        const Result drawing = Find("Drawing"), start = Find("WholeStart"), native = Find("NativeRepaints");
+        const Result drawing = Find("Drawing"), start = Find("WholeStart");
         std::printf("\nDrawing %.3f ms, BarePoints %.3f ms (taking turns)\n", drawing.Real, drawing.BarePoints);
         if (drawing.Ratio > 0)
-            std::printf("  Drawing / BarePoints                    = %.2f (target <= 1.5)\n", drawing.Ratio);
-        for (const bool cpu : {false, true}) {
-            const double c = cpu ? start.Cpu : start.Real, d = cpu ? native.Cpu : native.Real;
-            std::printf("%s: WholeStart %.3f ms, NativeRepaints %.3f ms\n", cpu ? "CPU time" : "Real time", c, d);
-            if (drawing.Real > 0 && c > 0 && d > 0)
-                std::printf("  WholeStart / (Drawing + NativeRepaints) = %.2f (target <= 2)\n", c / (drawing.Real + d));
-        }
+            std::printf("  Drawing / BarePoints                  = %.2f (target <= 1.3)\n", drawing.Ratio);
+        std::printf("WholeStart %.3f ms, Drawing %.3f ms, RepaintFloor %.3f ms (taking turns)\n", start.Real,
+                    start.Drawing, start.Floor);
+        if (start.Ratio > 0)
+            std::printf("  WholeStart / (Drawing + RepaintFloor) = %.2f (target <= 1.2)\n", start.Ratio);
     }
 
 private:
+    // The real time is the measure: on an X display part of the work is the server's, which no CPU
+    // time of this process shows.
     struct Result {
-        double Real, Cpu, BarePoints, Ratio;
+        double Real, BarePoints, Drawing, Floor, Ratio;
     };
+    static double Counter(const Run& run, const char* name) {
+        const auto c = run.counters.find(name);
+        return c == run.counters.end() ? 0 : static_cast<double>(c->second);
+    }
     Result Find(const std::string& name) const {
         for (const auto* table : {&Medians, &Singles})
             if (const auto r = table->find(name); r != table->end()) return r->second;
