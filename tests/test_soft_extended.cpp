@@ -178,6 +178,8 @@ TEST(SoftExtended, RootComparisonsAndStoresEqualTheUnit) {
             const double unit = static_cast<double>(v), soft = FromUnit(v).ToDouble();
             const bool same = std::isnan(unit) ? std::isnan(soft) : std::memcmp(&unit, &soft, sizeof unit) == 0;
             if (!same) differ("store " + Show(v));
+            // And back: every double, denormals, zeros and specials among them, widens exactly.
+            if (!Same(SoftExtended(unit), static_cast<long double>(unit))) differ("widen " + Show(unit));
         }
         // The integer store: scaled to whole numbers and halves around the 32- and 64-bit limits.
         const long double whole = ldexpl(a, -size + static_cast<int>(i % 66) - 1);
