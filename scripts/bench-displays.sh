@@ -33,6 +33,7 @@ for depth in $depths; do
   exec {numbers}< <(Xvfb -displayfd 1 -screen 0 "1920x1200x$depth" -nolisten tcp -noreset 2>/dev/null & echo "pid $!")
   read -r _ server <&"$numbers"
   read -r display <&"$numbers"
+  exec {numbers}<&-
   export DISPLAY=:$display
   for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
   openbox --sm-disable >/dev/null 2>&1 &
