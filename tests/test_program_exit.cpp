@@ -112,10 +112,7 @@ TEST(ProgramExit, RealProgramEndsWithZeroOnExitUnderAnXServer) {
     ASSERT_EQ(server.Start(), "");
     OwnedProcess program;
     QProcessEnvironment environment = server.Environment;
-    // Qt 6.8's X11 services (Debian 13) leave a few of the toolkit's own objects behind at exit; the
-    // program's own leaks are checked in the scenarios above, on the offscreen platform.
-    if (environment.contains("ASAN_OPTIONS"))
-        environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":detect_leaks=0");
+    WithoutToolkitLeakCheck(environment);
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     StartProjectProgram(program, ORMELIN_EXECUTABLE, {});

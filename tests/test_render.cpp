@@ -21,10 +21,6 @@
 
 namespace {
 
-QString RendererPath() {
-    return QFileInfo(QStringLiteral(ORMELIN_EXECUTABLE)).absolutePath() + QStringLiteral("/ormelin-render");
-}
-
 struct RenderRun {
     int ExitCode = -1;  // -1 when it crashed or did not finish
     QByteArray Out, Err;

@@ -88,8 +88,7 @@ TEST(ScreenDepths, TheViewShowsTheRasterAsExactlyAsTheDisplaysDepthAllows) {
     QTemporaryDir directory;
     const QString expectedFile = directory.filePath("expected.ppm");
     QProcess render;
-    StartProjectProgram(render, QFileInfo(QStringLiteral(ORMELIN_EXECUTABLE)).absolutePath() + "/ormelin-render",
-                        {"-o", expectedFile});
+    StartProjectProgram(render, RendererPath(), {"-o", expectedFile});
     ASSERT_TRUE(render.waitForFinished(60000) && render.exitCode() == 0);
     QFile file(expectedFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -104,8 +103,7 @@ TEST(ScreenDepths, TheViewShowsTheRasterAsExactlyAsTheDisplaysDepthAllows) {
         OwnedProcess program;
         QProcessEnvironment environment = server.Environment;
         environment.remove("QT_QPA_PLATFORM");
-        if (environment.contains("ASAN_OPTIONS"))  // the toolkit's own objects at exit, see ProgramExit
-            environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":detect_leaks=0");
+        WithoutToolkitLeakCheck(environment);
         program.setProcessEnvironment(environment);
         StartProjectProgram(program, ORMELIN_EXECUTABLE, {});
         ASSERT_TRUE(program.waitForStarted());
