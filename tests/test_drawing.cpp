@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Draw3D.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -344,6 +345,7 @@ TEST_F(DrawingTest, FailedProjectionOrMappingDrawsNothing) {
         {{NaN, 250, 0}, "Invalid floating point operation"},               // not a number once projected
         {{Infinity, 250, 0}, "Floating point overflow"},                   // beyond a double once projected
         {{1e300, 250, 0}, "Invalid floating point operation"},
+        {{250, -1e300, 0}, "Invalid floating point operation"},
     };
     UsePixelPlane();
     Pen().Width = 2;
@@ -367,6 +369,12 @@ TEST_F(DrawingTest, FailedProjectionOrMappingDrawsNothing) {
             EXPECT_EQ(FirstDifference(Snapshot(Raster()), before, 500), "");
         }
     }
+    // Only the row's coordinate beyond a double, the column's on the raster.
+    View.ProjectionMatrix[1][1] = 4;
+    EXPECT_EQ(Msg::Overflow, FaultOf([&] { View.PlotPoint3D({250, 0x1p1022, 0}, 1, 2, 3); }));
+    EXPECT_EQ(FirstDifference(Snapshot(Raster()), before, 500), "");
+    View.ProjectionMatrix[1][1] = 1;
+
     // The engine goes on working after the error.
     View.DrawSegment3D(good, Pixel(260, 250), 1, 2, 3);
     EXPECT_EQ(PixelAt(Raster(), 250, 250), (Rgb{1, 2, 3}));

@@ -152,6 +152,7 @@ TEST(RoundToInt32, GoesToTheNearestIntegerWithHalvesToEvenWithinThe32BitRange) {
         std::int32_t rounded = -7;
         EXPECT_EQ("", FaultOf([&] { rounded = RoundToInt32(ExtOf(c.value)); }));
         EXPECT_EQ(c.rounded, rounded);
+        EXPECT_EQ(c.rounded, NearestOrIndefinite(ExtOf(c.value)));
     }
     EXPECT_EQ(0.5, static_cast<double>(0.5L + 0x1p-60L));
 }
@@ -164,6 +165,8 @@ TEST(RoundToInt32, IsInvalidForValuesThatAreNotFiniteOrRoundOutsideThe32BitRange
     for (const long double value : cases) {
         SCOPED_TRACE(static_cast<double>(value));
         EXPECT_EQ(Msg::InvalidOperation, FaultOf([&] { RoundToInt32(ExtOf(value)); }));
+        // The unchecked form gives the processor's "integer indefinite" instead, which no raster contains.
+        EXPECT_EQ(INT32_MIN, NearestOrIndefinite(ExtOf(value)));
     }
 }
 

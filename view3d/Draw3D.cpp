@@ -47,6 +47,12 @@ void TDraw3D::ClearImage(std::uint8_t red, std::uint8_t green, std::uint8_t blue
     raster.TouchAll();
 }
 
+void TDraw3D::PlotPointChecked(const Point3D& point, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    const Point3D copy = point;
+    const PlanePoint image = Project(copy);
+    PutPixel(ScreenX(image.X), ScreenY(image.Y), red, green, blue);
+}
+
 void TDraw3D::DrawSegment3D(const Point3D& from, const Point3D& to, std::uint8_t red, std::uint8_t green,
                             std::uint8_t blue) {
     const Point3D start = from, end = to;

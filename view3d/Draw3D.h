@@ -36,6 +36,9 @@ public:
     void SetWorldWindow(double xmin, double xmax, double ymin, double ymax);
     [[gnu::always_inline]] std::int32_t ScreenX(double x) const;
     [[gnu::always_inline]] std::int32_t ScreenY(double y) const;
+    // The mapping before it is rounded to a column or row.
+    [[gnu::always_inline]] Extended::Ext MapX(double x) const;
+    [[gnu::always_inline]] Extended::Ext MapY(double y) const;
 
     // Viewing transform.
     Point3D VecSub(const Point3D& from, const Point3D& to) const;
@@ -43,10 +46,15 @@ public:
     double VecLength(const Point3D& u) const;
     void SetViewAngles(double horizontal, double vertical);
     [[gnu::always_inline]] PlanePoint Project(const Point3D& point) const;
+    // The same image with its coordinates rounded to doubles but not yet checked.
+    [[gnu::always_inline]] PlanePoint ProjectRounded(const Point3D& point) const;
 
     // Points and segments.
     [[gnu::always_inline]] void PlotPoint3D(const Point3D& point, std::uint8_t red, std::uint8_t green,
                                             std::uint8_t blue);
+    // A point step by step: projected, mapped, put, each step with its checks.
+    [[gnu::noinline, gnu::cold]] void PlotPointChecked(const Point3D& point, std::uint8_t red, std::uint8_t green,
+                                                       std::uint8_t blue);
     void DrawSegment3D(const Point3D& from, const Point3D& to, std::uint8_t red, std::uint8_t green,
                        std::uint8_t blue);
 };
@@ -58,40 +66,51 @@ public:
 inline void TDraw3D::PutPixel(std::int32_t column, std::int32_t row, std::uint8_t red, std::uint8_t green,
                               std::uint8_t blue) {
     TRaster& raster = Image->Raster;
-    std::uint8_t* line = raster.ScanLine(row);
+    raster.ScanLine(row);
     if (static_cast<std::uint32_t>(column) >= static_cast<std::uint32_t>(raster.Width())) return;
-    std::uint8_t* pixel = line + 3 * static_cast<std::ptrdiff_t>(column);
-    pixel[0] = blue;
-    pixel[1] = green;
-    pixel[2] = red;
-    raster.Touch(column, row);
+    raster.Put(column, row, red, green, blue);
 }
 
-inline std::int32_t TDraw3D::ScreenX(double x) const {
+inline Extended::Ext TDraw3D::MapX(double x) const {
     using namespace Extended;
-    return RoundToInt32(Ext(ScaleX) * x + OffsetX);
+    return Ext(ScaleX) * x + OffsetX;
 }
 
-inline std::int32_t TDraw3D::ScreenY(double y) const {
+inline Extended::Ext TDraw3D::MapY(double y) const {
     using namespace Extended;
-    return RoundToInt32(Ext(OffsetY) - Ext(ScaleY) * y);
+    return Ext(OffsetY) - Ext(ScaleY) * y;
 }
 
-inline PlanePoint TDraw3D::Project(const Point3D& point) const {
+inline std::int32_t TDraw3D::ScreenX(double x) const { return Extended::RoundToInt32(MapX(x)); }
+inline std::int32_t TDraw3D::ScreenY(double y) const { return Extended::RoundToInt32(MapY(y)); }
+
+inline PlanePoint TDraw3D::ProjectRounded(const Point3D& point) const {
     using namespace Extended;
     const Point3D p = point;
     const auto& M = ProjectionMatrix;
     PlanePoint image;
-    image.X = Store((Ext(M[0][0]) * p.x + Ext(M[1][0]) * p.y) + Ext(M[2][0]) * p.z);
-    image.Y = Store((Ext(M[0][1]) * p.x + Ext(M[1][1]) * p.y) + Ext(M[2][1]) * p.z);
+    image.X = Rounded((Ext(M[0][0]) * p.x + Ext(M[1][0]) * p.y) + Ext(M[2][0]) * p.z);
+    image.Y = Rounded((Ext(M[0][1]) * p.x + Ext(M[1][1]) * p.y) + Ext(M[2][1]) * p.z);
     return image;
 }
 
+inline PlanePoint TDraw3D::Project(const Point3D& point) const {
+    using namespace Extended;
+    const PlanePoint image = ProjectRounded(point);
+    return {CheckStored(image.X), CheckStored(image.Y)};
+}
+
+// A point whose pixel lies in the raster has passed every check on its way there: a coordinate beyond
+// the double range or not a number maps to no integer, and so to no pixel. The others go step by step,
+// which raises the message of the first check that fails, or leaves an unseen column undrawn.
 inline void TDraw3D::PlotPoint3D(const Point3D& point, std::uint8_t red, std::uint8_t green,
                                  std::uint8_t blue) {
-    const Point3D copy = point;
-    const PlanePoint image = Project(copy);
-    const std::int32_t column = ScreenX(image.X);
-    const std::int32_t row = ScreenY(image.Y);
-    PutPixel(column, row, red, green, blue);
+    using namespace Extended;
+    const PlanePoint image = ProjectRounded(point);
+    const std::int32_t column = NearestOrIndefinite(MapX(image.X));
+    const std::int32_t row = NearestOrIndefinite(MapY(image.Y));
+    TRaster& raster = Image->Raster;
+    if (!raster.Contains(column, row)) [[unlikely]]
+        return PlotPointChecked(point, red, green, blue);
+    raster.Put(column, row, red, green, blue);
 }

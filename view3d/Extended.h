@@ -69,16 +69,18 @@ inline constexpr Ext InvOf180 = Ext(1) / Ext(180);
     Raise(std::isnan(stored) ? Msg::InvalidOperation : Msg::Overflow);
 }
 
-// Rounds to the nearest double, as a value is rounded where it is stored; beyond the double range
-// that is "Floating point overflow".
-[[gnu::always_inline]] inline double Store(const Ext& v) {
-    const double stored = Rounded(v);
+// A value rounded to a double, checked as it is stored: infinite (beyond the double range) is
+// "Floating point overflow", not a number is invalid.
+[[gnu::always_inline]] inline double CheckStored(double stored) {
     // Infinite or NaN is an exponent of all ones. Tested on the bits, so that the check of every point
     // leaves the floating-point units to the arithmetic.
     if ((std::bit_cast<std::uint64_t>(stored) << 1) >= (std::uint64_t{0x7FF} << 53)) [[unlikely]]
         RaiseStoreFault(stored);
     return stored;
 }
+
+// Rounds to the nearest double, as a value is rounded where it is stored.
+[[gnu::always_inline]] inline double Store(const Ext& v) { return CheckStored(Rounded(v)); }
 
 // n / d: a non-zero over zero is "Floating point division by zero", zero over zero is invalid.
 inline Ext Divide(const Ext& n, const Ext& d) {
@@ -108,6 +110,20 @@ Ext Cosine(const Ext& x);
     if (!NearestInt64(v, nearest) || nearest < INT32_MIN || nearest > INT32_MAX) [[unlikely]]
         Raise(Msg::InvalidOperation);
     return static_cast<std::int32_t>(nearest);
+}
+
+// The nearest 32-bit integer, halves to even, or INT32_MIN where there is none (not finite or beyond
+// the 32-bit range), as the processor's 32-bit integer store gives it. For a test that raises nothing.
+[[gnu::always_inline]] inline std::int32_t NearestOrIndefinite(const Ext& v) {
+#if ORMELIN_SOFTWARE_EXTENDED
+    std::int64_t nearest;
+    if (!NearestInt64(v, nearest) || nearest < INT32_MIN || nearest > INT32_MAX) return INT32_MIN;
+    return static_cast<std::int32_t>(nearest);
+#else
+    std::int32_t stored;
+    asm("fistpl %0" : "=m"(stored) : "t"(v) : "st");
+    return stored;
+#endif
 }
 
 }  // namespace Extended

@@ -6,7 +6,8 @@
 
 void TRaster::SetSize(std::int32_t width, std::int32_t height) {
     Pixels.reset();
-    W = H = Stride = 0;
+    W = H = 0;
+    Stride = 0;
     Dirty = Clean;
     if (width <= 0 || height <= 0) return;
     // A row the toolkit's 32-bit row length cannot hold is more memory than there is.
@@ -18,7 +19,7 @@ void TRaster::SetSize(std::int32_t width, std::int32_t height) {
     std::memset(Pixels.get(), 0xFF, bytes);
     W = width;
     H = height;
-    Stride = stride;
+    Stride = static_cast<std::size_t>(stride);
     TouchAll();
 }
 
