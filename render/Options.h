@@ -1,21 +1,22 @@
 #pragma once
 // The renderer's command line: the three texts of the edit boxes, the cut's axis, and where the
-// picture goes.
+// picture goes; or a sweep of one parameter, or a batch of lines, and where the frames go.
 
 #include <QByteArray>
 #include <QString>
-#include <string>
+#include <optional>
 
-#include "Scene.h"
+#include "Frames.h"
 
 struct RenderOptions {
-    // As typed, converted later exactly as the edit boxes' texts are; the control panel's defaults.
-    std::string Horizontal = "30", Vertical = "20", Coordinate = "128";
-    Scene::Channel Axis = Scene::Red;
+    FrameTexts Texts;  // as typed, converted later exactly as the edit boxes' texts are
     bool Verbose = false;
     bool Help = false;
-    QString File;          // "-" is standard output
-    QByteArray Format;     // the image writer's name for it: "png" or "ppm"
+    QString File;       // "-" is standard output; for a sweep, a pattern with the frame number
+    QByteArray Format;  // the writer's name for it: "png", "ppm", or "webp" for an animation
+    std::optional<Sweep> Sweeping;
+    std::optional<QString> Batch;  // "-" is standard input
+    int Fps = 12;
 };
 
 // Empty when the command line is usable, else the reason it is not.

@@ -1,10 +1,8 @@
 #include "PictureFile.h"
 
-#include <QBuffer>
-#include <QImage>
-#include <QImageWriter>
 #include <cstdio>
 
+#include "Encoding.h"
 #include "Raster.h"
 
 QString PictureFile::Open(const QString& file, const QByteArray& format) {
@@ -17,14 +15,10 @@ QString PictureFile::Open(const QString& file, const QByteArray& format) {
 }
 
 QString PictureFile::Write(TRaster& raster) {
-    // The raster's rows are blue, green, red bytes already: the image only looks at them.
-    const QImage image(raster.Bits(), raster.Width(), raster.Height(), raster.BytesPerLine(),
-                       QImage::Format_BGR888);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, Format);
-    if (!writer.write(image)) return QStringLiteral("%1: %2").arg(File, writer.errorString());
+    QString problem;
+    const QByteArray bytes =
+        EncodePicture({raster.Bits(), raster.Width(), raster.Height(), raster.BytesPerLine()}, Format, problem);
+    if (!problem.isEmpty()) return QStringLiteral("%1: %2").arg(File, problem);
 
     if (!Save) {
         if (std::fwrite(bytes.constData(), 1, bytes.size(), stdout) != std::size_t(bytes.size()) ||

@@ -18,6 +18,7 @@ run_packages=(
   g++ cmake ninja-build pkgconf            # the tool chain
   qt6-base-dev qt6-qpa-plugins libgl-dev   # Qt 6 Widgets and its platform plugins
   libmpfr-dev                              # correctly rounded sine and cosine
+  libwebp-dev                              # the renderer's animations (lossless WebP)
   qt6-wayland                              # a Wayland desktop without an X server beside it
   fonts-liberation2                        # a sans serif, so text renders on a bare machine
 )
@@ -36,6 +37,7 @@ arm64_packages=(
   crossbuild-essential-arm64 qemu-user-static                 # compilers, and a processor to run on
   qt6-base-dev:arm64 qt6-qpa-plugins:arm64 libgl-dev:arm64     # what the program links and loads,
   libmpfr-dev:arm64 qt6-wayland:arm64 libgtest-dev:arm64       # ... for arm64
+  libwebp-dev:arm64                                            # ... and the renderer's animations
 )
 case $mode in
   run) packages=("${run_packages[@]}") configure=(-DORMELIN_TESTS=OFF -DORMELIN_BENCHMARKS=OFF) targets=("${@:-ormelin}") ;;

@@ -64,3 +64,32 @@ inline void ExpectChildPasses(const char* variable, const char* value) {
     EXPECT_EQ(0, child.exitCode()) << output;
     EXPECT_NE(std::string::npos, output.find("[  PASSED  ] 1 test.")) << output;
 }
+
+struct RenderRun {
+    int ExitCode = -1;  // -1 when it crashed or did not finish
+    QByteArray Out, Err;
+};
+
+// Runs the renderer with `input` on its standard input and no display of any kind and no platform
+// named, unless `platform` names one: the renderer has to manage on its own.
+inline RenderRun Render(const QStringList& arguments, const QByteArray& input = {}, const QString& platform = {}) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) environment.remove(name);
+    if (!platform.isEmpty()) environment.insert("QT_QPA_PLATFORM", platform);
+    process.setProcessEnvironment(environment);
+    StartProjectProgram(process, RendererPath(), arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    RenderRun run;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << "ormelin-render did not finish: " << arguments.join(' ').toStdString();
+    } else if (process.exitStatus() == QProcess::NormalExit) {
+        run.ExitCode = process.exitCode();
+    }
+    run.Out = process.readAllStandardOutput();
+    run.Err = process.readAllStandardError();
+    return run;
+}

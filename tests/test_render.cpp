@@ -17,36 +17,10 @@
 #include "Control_Panel.h"
 #include "Draw3D.h"
 #include "ProjectProgram.h"
+#include "TestSupport.h"
 #include "Scene.h"
 
 namespace {
-
-struct RenderRun {
-    int ExitCode = -1;  // -1 when it crashed or did not finish
-    QByteArray Out, Err;
-};
-
-// Runs the renderer with no display of any kind and no platform named, unless `platform` names one:
-// the renderer has to manage on its own.
-RenderRun Render(const QStringList& arguments, const QString& platform = {}) {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) environment.remove(name);
-    if (!platform.isEmpty()) environment.insert("QT_QPA_PLATFORM", platform);
-    process.setProcessEnvironment(environment);
-    StartProjectProgram(process, RendererPath(), arguments);
-    RenderRun run;
-    if (!process.waitForFinished(30000)) {
-        process.kill();
-        process.waitForFinished();
-        ADD_FAILURE() << "ormelin-render did not finish: " << arguments.join(' ').toStdString();
-    } else if (process.exitStatus() == QProcess::NormalExit) {
-        run.ExitCode = process.exitCode();
-    }
-    run.Out = process.readAllStandardOutput();
-    run.Err = process.readAllStandardError();
-    return run;
-}
 
 std::string Shortest(double value) {
     char text[32];
@@ -172,7 +146,7 @@ TEST_F(RenderTest, WindowSystemNamedInTheEnvironmentIsNotNeeded) {
     const RenderRun alone = Render({"-o", "-"});
     ASSERT_EQ(alone.ExitCode, 0) << alone.Err.toStdString();
     for (const char* platform : {"xcb", "wayland"}) {
-        const RenderRun named = Render({"-o", "-"}, QString::fromLatin1(platform));
+        const RenderRun named = Render({"-o", "-"}, {}, QString::fromLatin1(platform));
         EXPECT_EQ(named.ExitCode, 0) << platform << ": " << named.Err.toStdString();
         EXPECT_EQ(named.Out, alone.Out) << platform;
         EXPECT_EQ(named.Err, alone.Err) << platform;

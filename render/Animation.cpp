@@ -1,0 +1,78 @@
+#include "Animation.h"
+
+#include <cmath>
+
+namespace {
+
+void Put24(QByteArray& bytes, std::uint32_t v) {
+    for (int i = 0; i < 3; ++i) bytes += static_cast<char>(v >> (8 * i) & 0xFF);
+}
+
+void Put32(QByteArray& bytes, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>(v >> (8 * i) & 0xFF);
+}
+
+// The millisecond at which frame k starts: rounded from the exact time, so that durations do not drift.
+std::int64_t StartOf(std::int64_t k, int fps) { return (k * 2000 + fps) / (std::int64_t{2} * fps); }
+
+}  // namespace
+
+QString AnimationFile::Failure(const QString& reason) {
+    Failed = true;
+    return QStringLiteral("%1: %2").arg(File, reason);
+}
+
+QString AnimationFile::Open(const QString& file, int width, int height, int fps) {
+    File = file;
+    Width = width;
+    Height = height;
+    Fps = fps;
+    Save = std::make_unique<QSaveFile>(file);
+    if (!Save->open(QIODevice::WriteOnly)) return Failure(Save->errorString());
+    QByteArray head = "RIFF";
+    Put32(head, 0);  // the size, known once the last frame is in
+    head += "WEBPVP8X";
+    Put32(head, 10);
+    head += '\x02';  // an animation; no alpha, profile or metadata
+    head += QByteArray(3, '\0');
+    Put24(head, static_cast<std::uint32_t>(width - 1));
+    Put24(head, static_cast<std::uint32_t>(height - 1));
+    head += "ANIM";
+    Put32(head, 6);
+    Put32(head, 0xFFFFFFFF);  // background white, as the view's raster starts
+    head += QByteArray(2, '\0');  // loop for ever
+    if (Save->write(head) != head.size()) return Failure(Save->errorString());
+    return {};
+}
+
+QString AnimationFile::Add(std::int64_t k, const QByteArray& picture) {
+    if (Failed) return {};
+    if (k != Next) return Failure(QStringLiteral("frame %1 came before frame %2").arg(k).arg(Next));
+    ++Next;
+    // A plain lossless WebP is RIFF, its size, WEBP and one VP8L chunk, which the frame takes as it is.
+    if (picture.size() < 20 || !picture.startsWith("RIFF") || picture.mid(8, 8) != "WEBPVP8L")
+        return Failure(QStringLiteral("frame %1 is not a plain lossless WebP picture").arg(k));
+    const QByteArray chunk = picture.mid(12);
+    const std::int64_t duration = StartOf(k + 1, Fps) - StartOf(k, Fps);
+    QByteArray frame = "ANMF";
+    Put32(frame, static_cast<std::uint32_t>(16 + chunk.size()));
+    Put24(frame, 0);  // at the canvas's origin, all of it
+    Put24(frame, 0);
+    Put24(frame, static_cast<std::uint32_t>(Width - 1));
+    Put24(frame, static_cast<std::uint32_t>(Height - 1));
+    Put24(frame, static_cast<std::uint32_t>(duration));
+    frame += '\x02';  // replaces what was there: no blending, no disposal
+    frame += chunk;
+    if (Save->write(frame) != frame.size()) return Failure(Save->errorString());
+    return {};
+}
+
+QString AnimationFile::Commit() {
+    if (Failed) return QStringLiteral("%1: not written").arg(File);
+    const qint64 size = Save->size();
+    if (size - 8 > 0xFFFFFFFFll) return Failure(QStringLiteral("more than 4 GB"));
+    QByteArray riffSize;
+    Put32(riffSize, static_cast<std::uint32_t>(size - 8));
+    if (!Save->seek(4) || Save->write(riffSize) != 4 || !Save->commit()) return Failure(Save->errorString());
+    return {};
+}

@@ -1,0 +1,28 @@
+#pragma once
+// An animated WebP, written frame by frame in order: the container (canvas, loop for ever, one
+// whole frame after another with its duration) around lossless pictures from EncodeWebP. The file
+// takes its name only when committed; until then, and if it never is, there is nothing under it.
+
+#include <QByteArray>
+#include <QSaveFile>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+class AnimationFile {
+public:
+    // Claims FILE for a width by height animation at `fps` frames a second; empty on success.
+    QString Open(const QString& file, int width, int height, int fps);
+    // Frame k, a whole WebP picture of the canvas's size; frames come in order 0, 1, 2, ...
+    QString Add(std::int64_t k, const QByteArray& picture);
+    QString Commit();
+
+private:
+    QString Failure(const QString& reason);
+
+    QString File;
+    std::unique_ptr<QSaveFile> Save;
+    int Width = 0, Height = 0, Fps = 12;
+    std::int64_t Next = 0;
+    bool Failed = false;
+};

@@ -1,0 +1,303 @@
+// ormelin-render's sweeps and batches: the frames against single pictures of the same values, the
+// animation decoded frame by frame, the step arithmetic, the file-name patterns, bad lines, failing
+// frames and an interrupted run.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <csignal>
+#include <string>
+#include <vector>
+#include <webp/demux.h>
+
+#include "Frames.h"
+#include "ProjectProgram.h"
+#include "TestSupport.h"
+
+namespace {
+
+QByteArray Contents(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+
+// The frames of an animated WebP as RGBA pictures, with the time each ends (ms).
+struct Animation {
+    std::vector<QImage> Frames;
+    std::vector<int> Ends;
+    int Loops = -1;
+};
+
+Animation Decode(const QByteArray& bytes) {
+    Animation animation;
+    const WebPData data = {reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())};
+    WebPAnimDecoderOptions options;
+    if (!WebPAnimDecoderOptionsInit(&options)) return animation;
+    options.color_mode = MODE_RGBA;
+    WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
+    if (!decoder) return animation;
+    WebPAnimInfo info;
+    if (WebPAnimDecoderGetInfo(decoder, &info)) animation.Loops = static_cast<int>(info.loop_count);
+    while (WebPAnimDecoderHasMoreFrames(decoder)) {
+        uint8_t* rgba = nullptr;
+        int end = 0;
+        if (!WebPAnimDecoderGetNext(decoder, &rgba, &end)) break;
+        animation.Frames.push_back(
+            QImage(rgba, static_cast<int>(info.canvas_width), static_cast<int>(info.canvas_height),
+                   QImage::Format_RGBA8888).convertToFormat(QImage::Format_RGB888));
+        animation.Ends.push_back(end);
+    }
+    WebPAnimDecoderDelete(decoder);
+    return animation;
+}
+
+class RenderFramesTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(Dir.isValid()); }
+    QString In(const QString& name) const { return Dir.filePath(name); }
+    std::string Entries() const {
+        return QDir(Dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString();
+    }
+    // The single picture of these texts, as one run draws it.
+    QByteArray Single(const QStringList& arguments, const QString& name) {
+        Render(arguments + QStringList{"-o", In(name)});
+        return Contents(In(name));
+    }
+    QTemporaryDir Dir;
+};
+
+TEST_F(RenderFramesTest, SweepFramesAreTheSinglePicturesOfTheSameValues) {
+    // 10, 25, 40: TO reached exactly; the other options hold for every frame.
+    const RenderRun run =
+        Render({"--axis", "green", "--coordinate", "200", "--sweep", "horizontal", "10", "40", "15", "-o", In("f-%02d.png")});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_EQ(run.Err.toStdString(),
+              "frame 0: horizontal 10 vertical 20 coordinate 200 axis green\n"
+              "frame 1: horizontal 25 vertical 20 coordinate 200 axis green\n"
+              "frame 2: horizontal 40 vertical 20 coordinate 200 axis green\n");
+    const char* values[] = {"10", "25", "40"};
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(Contents(In(QStringLiteral("f-%1.png").arg(k, 2, 10, QLatin1Char('0')))),
+                  Single({"--axis", "green", "--coordinate", "200", "--horizontal", values[k]}, "single.png"));
+    }
+    // A vertical sweep into PPM, by fractional steps: each value as its shortest text would be typed.
+    ASSERT_EQ(Render({"--sweep", "vertical", "0.1", "0.35", "0.1", "-o", In("v%d.ppm")}).ExitCode, 0);
+    EXPECT_EQ(Contents(In("v2.ppm")), Single({"--vertical", "0.30000000000000004"}, "single.ppm"));
+    EXPECT_FALSE(QFileInfo::exists(In("v3.ppm")));
+}
+
+TEST_F(RenderFramesTest, AnimationHoldsTheFramesExactlyAtItsRate) {
+    // The cut from 250 by 3: 250, 253, 256 (drawn as its low 8 bits, 0), 259; TO 260 not reached.
+    const RenderRun run = Render({"--sweep", "coordinate", "250", "260", "3", "--fps", "12", "-o", In("cut.webp")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_NE(run.Err.indexOf("frame 2: horizontal 30 vertical 20 coordinate 0 axis red"), -1);
+    const Animation animation = Decode(Contents(In("cut.webp")));
+    ASSERT_EQ(animation.Frames.size(), 4u);
+    EXPECT_EQ(animation.Loops, 0) << "plays for ever";
+    EXPECT_EQ(animation.Ends, (std::vector<int>{83, 167, 250, 333})) << "1000 / 12 ms a frame, without drift";
+    const char* values[] = {"250", "253", "256", "259"};
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        const QImage expected = QImage::fromData(Single({"--coordinate", values[k]}, "single.ppm"), "PPM")
+                                    .convertToFormat(QImage::Format_RGB888);
+        ASSERT_EQ(expected.size(), QSize(500, 500));
+        EXPECT_TRUE(animation.Frames[static_cast<std::size_t>(k)] == expected) << "not the single picture";
+    }
+    EXPECT_EQ(Entries(), "cut.webp single.ppm");
+}
+
+TEST_F(RenderFramesTest, FailingFrameIsWrittenAsFarAsDrawnAndTheSweepGoesOn) {
+    // Horizontal 0 divides by zero while the view is set, after the raster was cleared.
+    const RenderRun run = Render({"--sweep", "horizontal", "-15", "15", "15", "-o", In("t%d.png")});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_NE(run.Err.indexOf("frame 1: horizontal 0 vertical 20 coordinate 128 axis red\n"
+                              "frame 1: Floating point division by zero.\n"),
+              -1)
+        << run.Err.toStdString();
+    EXPECT_EQ(Contents(In("t1.png")), Single({"--horizontal", "0"}, "single.png"));
+    EXPECT_EQ(Contents(In("t2.png")), Single({"--horizontal", "15"}, "single.png"));
+    EXPECT_EQ(Entries(), "single.png t0.png t1.png t2.png");
+}
+
+TEST_F(RenderFramesTest, BatchDrawsItsGoodLinesAndReportsTheBadOnes) {
+    const QByteArray lines = "45\t20\t128\tblue\t" + QFile::encodeName(In("a.png")) + "\n"
+                             "45\t20\tblue\t" + QFile::encodeName(In("b.png")) + "\n"              // a field short
+                             "\n"                                                                   // skipped
+                             "45\t20\t128\tpurple\t" + QFile::encodeName(In("c.png")) + "\n"
+                             " 45 \t 1e1 \t $FF \tred\t" + QFile::encodeName(In("d.ppm")) + "\r\n"  // blanks kept
+                             "45\t20\t128\tred\t" + QFile::encodeName(In("e.jpg")) + "\n";
+    const RenderRun run = Render({"--batch", "-"}, lines);
+    EXPECT_EQ(run.ExitCode, 2) << "a line was bad";
+    const std::string err = run.Err.toStdString();
+    EXPECT_NE(err.find("ormelin-render: line 2: 4 fields, not 5"), std::string::npos) << err;
+    EXPECT_NE(err.find("ormelin-render: line 4: unknown axis purple"), std::string::npos) << err;
+    EXPECT_NE(err.find("ormelin-render: line 6: "), std::string::npos) << err;
+    EXPECT_EQ(Contents(In("a.png")), Single({"--horizontal", "45", "--axis", "blue"}, "single.png"));
+    // The edit boxes take " 45 " and " $FF " with their blanks: as typed there, the texts fail or
+    // pass exactly as in a single run of them.
+    const RenderRun single = Render({"--horizontal", " 45 ", "--vertical", " 1e1 ", "--coordinate", " $FF ",
+                                     "-o", In("single.ppm")});
+    EXPECT_EQ(Contents(In("d.ppm")), Contents(In("single.ppm")));
+    EXPECT_NE(err.find("line 5: " + single.Err.toStdString().substr(0, single.Err.indexOf('\n'))), std::string::npos)
+        << err;
+    EXPECT_EQ(Entries(), "a.png d.ppm single.png single.ppm");
+}
+
+TEST(SweepSteps, ValuesAreComputedOncePerFrameAndStopAtTo) {
+    struct Case {
+        const char *Name, *From, *To, *Step;
+        std::int64_t Frames;
+        double Last;
+    };
+    const Case cases[] = {
+        {"horizontal", "0", "1", "0.1", 11, 1.0},          // 10 * 0.1 rounds to 1: TO is reached
+        {"horizontal", "0", "10", "3", 4, 9},              // TO not reached
+        {"vertical", "10", "0", "-2.5", 5, 0},             // downwards
+        {"vertical", "5", "5", "1", 1, 5},                 // one frame
+        {"horizontal", "0.1", "0.35", "0.1", 3, 0.30000000000000004},  // 0.1 + 2 * 0.1, not 0.1 + 0.1 + 0.1
+        {"coordinate", "0", "255", "1", 256, 255},
+        {"coordinate", "300", "-300", "-100", 7, -300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Name) + " " + c.From + " " + c.To + " " + c.Step);
+        Sweep sweep;
+        ASSERT_EQ(sweep.Set(c.Name, c.From, c.To, c.Step).toStdString(), "");
+        EXPECT_EQ(sweep.Frames, c.Frames);
+        EXPECT_EQ(sweep.Value(sweep.Frames - 1), c.Last);
+    }
+    Sweep sweep;
+    ASSERT_EQ(sweep.Set("horizontal", "0.1", "1", "0.1").toStdString(), "");
+    EXPECT_EQ(sweep.Frame(2, {}).Horizontal, "0.30000000000000004");
+    EXPECT_EQ(sweep.Frame(2, {}).Vertical, "20");
+    ASSERT_EQ(sweep.Set("coordinate", "-2", "2", "2").toStdString(), "");
+    EXPECT_EQ(sweep.Frame(0, {}).Coordinate, "-2");
+
+    const char* refused[][4] = {
+        {"horizontal", "0", "1", "0"},        // a zero step
+        {"horizontal", "0", "1", "-1"},       // away from TO
+        {"vertical", "1", "0", "1"},
+        {"horizontal", "0", "1", "1e-9"},     // more frames than a sweep takes
+        {"horizontal", "-1e308", "1e308", "1"},
+        {"horizontal", "0", "inf", "1"},      // not finite
+        {"horizontal", "nan", "1", "1"},
+        {"horizontal", "0", "1", "0.5x"},     // not a number
+        {"horizontal", "", "1", "1"},
+        {"coordinate", "0", "255", "0.5"},    // the coordinate is whole
+        {"coordinate", "0.5", "255", "1"},
+        {"turn", "0", "1", "1"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(std::string(r[0]) + " " + r[1] + " " + r[2] + " " + r[3]);
+        EXPECT_NE(Sweep().Set(r[0], r[1], r[2], r[3]).toStdString(), "");
+    }
+}
+
+TEST(FramePattern, TakesOnePrintfStyleFrameNumber) {
+    struct Case {
+        const char* Pattern;
+        bool Numbered;
+        const char* Frame7;
+    };
+    const Case usable[] = {
+        {"cube-%d.png", true, "cube-7.png"},
+        {"cube-%03d.png", true, "cube-007.png"},
+        {"cube-%3d.png", true, "cube-  7.png"},
+        {"100%%/c%d.png", true, "100%/c7.png"},
+        {"still.png", false, "still.png"},
+        {"%%d.png", false, "%d.png"},
+    };
+    for (const Case& c : usable) {
+        SCOPED_TRACE(c.Pattern);
+        bool numbered = !c.Numbered;
+        EXPECT_EQ(CheckFramePattern(c.Pattern, numbered).toStdString(), "");
+        EXPECT_EQ(numbered, c.Numbered);
+        EXPECT_EQ(FrameFileName(c.Pattern, 7).toStdString(), c.Frame7);
+    }
+    EXPECT_EQ(FrameFileName("f%02d.png", 123).toStdString(), "f123.png") << "a width is the least";
+    for (const char* pattern : {"cube-%s.png", "cube-%d-%d.png", "cube-%.png", "cube-%100d.png", "cube-%", "%x.png",
+                                "cube-%-3d.png"}) {
+        SCOPED_TRACE(pattern);
+        bool numbered = false;
+        EXPECT_NE(CheckFramePattern(pattern, numbered).toStdString(), "");
+    }
+}
+
+TEST_F(RenderFramesTest, SweepCommandLinesThatCannotWorkAreRefusedBeforeDrawing) {
+    const QStringList cases[] = {
+        {"--sweep", "horizontal", "0", "30", "15", "-o", In("same.png")},   // three frames, one name
+        {"--sweep", "horizontal", "0", "30", "15", "-o", In("f%d.webp")},   // an animation is one file
+        {"--sweep", "horizontal", "0", "30", "15", "-o", "-"},
+        {"--sweep", "horizontal", "0", "30", "15", "-o", In("f%d.png"), "--fps", "10"},
+        {"--sweep", "horizontal", "0", "30", "15", "-o", In("a.webp"), "--fps", "0"},
+        {"--sweep", "horizontal", "0", "30", "15", "--sweep", "vertical", "0", "1", "1", "-o", In("f%d.png")},
+        {"--sweep", "horizontal", "0", "30", "-o", In("f%d.png")},          // a value short
+        {"--sweep", "horizontal", "0", "30", "15", "-o", In("missing/f%d.png")},
+        {"--batch", "-", "-o", In("f.png")},
+        {"--batch", In("no such batch")},
+        {"--horizontal", "30", "-o", In("still.webp")},                    // one picture is PNG or PPM
+    };
+    for (const QStringList& arguments : cases) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const RenderRun run = Render(arguments);
+        EXPECT_EQ(run.ExitCode, 2);
+        EXPECT_FALSE(run.Err.isEmpty()) << "no reason given";
+        EXPECT_EQ(Entries(), "");
+    }
+    // One frame needs no number.
+    EXPECT_EQ(Render({"--sweep", "horizontal", "30", "30", "15", "-o", In("one.png")}).ExitCode, 0);
+    EXPECT_EQ(Entries(), "one.png");
+}
+
+// On a terminal one line tells how far the run is, rewritten in place, and the frames' parameter lines
+// stay away; a failing frame's message still gets a line of its own.
+TEST_F(RenderFramesTest, TerminalShowsOneProgressLine) {
+    if (QStandardPaths::findExecutable("script").isEmpty()) GTEST_SKIP() << "no script(1) to make a terminal";
+    const QString command = QStringLiteral("%1 '%2' --sweep horizontal -5 40 5 -o '%3'")
+                                .arg(QString::fromUtf8(ORMELIN_EMULATOR), RendererPath(), In("p-%02d.png"));
+    QProcess terminal;
+    terminal.start("script", {"-qec", command, "/dev/null"});
+    ASSERT_TRUE(terminal.waitForFinished(60000));
+    const QByteArray shown = terminal.readAllStandardOutput();
+    EXPECT_NE(shown.indexOf("\r\x1b[K10 of 10 frames, "), -1) << shown.toStdString();
+    EXPECT_NE(shown.indexOf("\r\x1b[Kframe 1: Floating point division by zero."), -1) << shown.toStdString();
+    EXPECT_EQ(shown.indexOf("horizontal"), -1) << "a parameter line on the terminal";
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files).size(), 10);
+}
+
+// Ctrl+C in the middle: the frames finished stay whole, nothing else is left, and the animation,
+// one file, is not there at all.
+TEST_F(RenderFramesTest, InterruptedSweepLeavesOnlyWholeFrames) {
+    for (const QString& output : {In("f%03d.png"), In("turn.webp")}) {
+        SCOPED_TRACE(output.toStdString());
+        QProcess process;
+        StartProjectProgram(process, RendererPath(), {"--sweep", "horizontal", "1", "3600", "1", "-o", output});
+        ASSERT_TRUE(process.waitForStarted());
+        // Until some frames are drawn: their lines come as they are.
+        for (int i = 0; i < 200 && process.readAllStandardError().count('\n') < 1; ++i) process.waitForReadyRead(100);
+        QThread::msleep(300);
+        ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitCode(), 130);
+        const QStringList left = QDir(Dir.path()).entryList(QDir::Files);
+        if (output.endsWith(".webp")) {
+            EXPECT_EQ(left.join(' ').toStdString(), "");
+            continue;
+        }
+        EXPECT_GT(left.size(), 0);
+        EXPECT_LT(left.size(), 3600);
+        for (const QString& name : left) {
+            SCOPED_TRACE(name.toStdString());
+            ASSERT_TRUE(name.endsWith(".png")) << "a temporary file was left";
+            EXPECT_EQ(QImage(In(name)).size(), QSize(500, 500)) << "not a whole picture";
+        }
+        for (const QString& name : left) QFile::remove(In(name));
+    }
+}
+
+}  // namespace
