@@ -8,7 +8,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 #include <csignal>
 #include <string>
@@ -278,9 +277,15 @@ TEST_F(RenderFramesTest, InterruptedSweepLeavesOnlyWholeFrames) {
         QProcess process;
         StartProjectProgram(process, RendererPath(), {"--sweep", "horizontal", "1", "3600", "1", "-o", output});
         ASSERT_TRUE(process.waitForStarted());
-        // Until some frames are drawn: their lines come as they are.
-        for (int i = 0; i < 200 && process.readAllStandardError().count('\n') < 1; ++i) process.waitForReadyRead(100);
-        QThread::msleep(300);
+        // Until a frame is written (or, for the animation, a few are drawn: their lines come as they are).
+        QByteArray lines;
+        const auto begun = [&] {
+            lines += process.readAllStandardError();
+            return output.endsWith(".webp") ? lines.count('\n') >= 3
+                                            : !QDir(Dir.path()).entryList({"*.png"}, QDir::Files).isEmpty();
+        };
+        for (int i = 0; i < 600 && !begun(); ++i) process.waitForReadyRead(100);
+        ASSERT_TRUE(begun()) << "no frame in 60 s";
         ::kill(static_cast<pid_t>(process.processId()), SIGINT);
         ASSERT_TRUE(process.waitForFinished(30000));
         EXPECT_EQ(process.exitCode(), 130);
