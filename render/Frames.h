@@ -17,7 +17,7 @@ struct FrameTexts {
 // One parameter from From to To by Step: value k is From + k * Step, each rounded once, for k = 0,
 // 1, ... while it has not passed To.
 struct Sweep {
-    enum Parameter { Horizontal, Vertical, Coordinate } Name = Horizontal;
+    enum Parameter : std::uint8_t { Horizontal, Vertical, Coordinate } Name = Horizontal;
     double From = 0, To = 0, Step = 1;
     std::int64_t Frames = 0;
 
