@@ -60,15 +60,15 @@ QString ParseOptions(int argc, char** argv, RenderOptions& options) {
             haveFile = true;
         }
     }
+    if (haveFps && !(options.Sweeping && !options.Batch && PictureFormatOf(options.File, true) == "webp"))
+        return QStringLiteral("--fps is for an animation: --sweep with -o FILE.webp");
     if (options.Batch) {
         if (options.Sweeping) return QStringLiteral("--batch and --sweep do not go together");
         if (haveFile) return QStringLiteral("a batch names its files on its lines: no -o");
-        if (haveFps) return QStringLiteral("--fps is for an animation: --sweep with -o FILE.webp");
         return {};
     }
     if (!haveFile) return QStringLiteral("no output file: -o FILE is required");
     if (!options.Sweeping) {
-        if (haveFps) return QStringLiteral("--fps is for an animation: --sweep with -o FILE.webp");
         options.Format = options.File == QLatin1String("-") ? QByteArray("ppm") : PictureFormatOf(options.File, false);
         if (options.Format.isEmpty())
             return QStringLiteral("%1: FILE must end in .png or .ppm, or be - for standard output").arg(options.File);
@@ -84,7 +84,6 @@ QString ParseOptions(int argc, char** argv, RenderOptions& options) {
             return QStringLiteral("%1: an animation is one file, with no frame number in its name").arg(options.File);
         return {};
     }
-    if (haveFps) return QStringLiteral("--fps is for an animation: -o FILE.webp");
     bool numbered = false;
     if (QString problem = CheckFramePattern(options.File, numbered); !problem.isEmpty()) return problem;
     if (!numbered && options.Sweeping->Frames > 1)
