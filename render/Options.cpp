@@ -60,7 +60,8 @@ QString ParseOptions(int argc, char** argv, RenderOptions& options) {
             haveFile = true;
         }
     }
-    if (haveFps && !(options.Sweeping && !options.Batch && PictureFormatOf(options.File, true) == "webp"))
+    const bool animation = options.Sweeping && !options.Batch && PictureFormatOf(options.File, true) == "webp";
+    if (haveFps && !animation)
         return QStringLiteral("--fps is for an animation: --sweep with -o FILE.webp");
     if (options.Batch) {
         if (options.Sweeping) return QStringLiteral("--batch and --sweep do not go together");
