@@ -17,7 +17,6 @@ shift || true
 run_packages=(
   g++ cmake ninja-build pkgconf            # the tool chain
   qt6-base-dev qt6-qpa-plugins libgl-dev   # Qt 6 Widgets and its platform plugins
-  libmpfr-dev                              # correctly rounded sine and cosine
   libwebp-dev                              # the renderer's animations (lossless WebP)
   qt6-wayland                              # a Wayland desktop without an X server beside it
   fonts-liberation2                        # a sans serif, so text renders on a bare machine
@@ -27,6 +26,7 @@ install_packages=(
 )
 test_packages=(
   libgtest-dev libbenchmark-dev            # tests and benchmarks
+  libmpfr-dev                              # the oracle of the sine and cosine
   locales                                  # a comma-decimal locale for the conversion tests
   xvfb xdotool x11-utils x11-apps openbox  # the real program under an X server, with a window manager
   weston xwayland                          # ... and under a Wayland compositor
@@ -36,7 +36,7 @@ test_packages=(
 arm64_packages=(
   crossbuild-essential-arm64 qemu-user-static                 # compilers, and a processor to run on
   qt6-base-dev:arm64 qt6-qpa-plugins:arm64 libgl-dev:arm64     # what the program links and loads,
-  libmpfr-dev:arm64 qt6-wayland:arm64 libgtest-dev:arm64       # ... for arm64
+  libmpfr-dev:arm64 qt6-wayland:arm64 libgtest-dev:arm64       # ... for arm64, and the tests' oracle
   libwebp-dev:arm64                                            # ... and the renderer's animations
 )
 case $mode in

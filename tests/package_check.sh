@@ -119,6 +119,8 @@ for program in ormelin ormelin-render; do
     expect_named "$library, which $program loads" "$path"
   done < <(readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 done
+# The sine and cosine are the engine's own: MPFR is the tests' oracle, not the programs'.
+[[ $depends != *libmpfr* ]] || fail "Depends names MPFR, which only the tests need: $depends"
 plugins=$(dirname "$(find /usr/lib -path '*/qt6/plugins/platforms/libqxcb.so' -print -quit)")
 expect_named "the X11 platform plugin" "$plugins/libqxcb.so"
 expect_named "the panel's font" "$(find /usr/share/fonts -name LiberationSans-Regular.ttf -print -quit)"

@@ -1,6 +1,6 @@
 // The arithmetic layer, in whichever extended format the build has: rounding where a value is
-// stored, the three faults, the sine and cosine, and the conversion of a pixel position to a 32-bit
-// integer. Values are written as long double literals of at most 64 significant bits, taken into the
+// stored, the three faults and the conversion of a pixel position to a 32-bit integer (the sine and
+// cosine: test_trigonometry). Values are written as long double literals of at most 64 significant bits, taken into the
 // extended format exactly.
 #include <gtest/gtest.h>
 
@@ -87,36 +87,6 @@ TEST(SquareRoot, OfANegativeNumberIsInvalid) {
     EXPECT_EQ(ExtOf(0.0L), SquareRoot(ExtOf(-0.0L)));
     // The root of an extended value beyond the double range is in range again.
     EXPECT_EQ(ExtOf(0x1p600L), SquareRoot(ExtOf(0x1p1200L)));
-}
-
-TEST(SineCosine, GiveZeroFromTwoToTheSixtyThreeOn) {
-    for (const long double x : {0x1p63L, -0x1p63L, 0x1.0000000000000002p63L, 1e21L, -1e300L, 0x1p16383L}) {
-        SCOPED_TRACE(static_cast<double>(x));
-        EXPECT_EQ(ExtOf(0.0L), Sine(ExtOf(x)));
-        EXPECT_EQ(ExtOf(0.0L), Cosine(ExtOf(x)));
-    }
-    // Below it, the extended values nearest to the true sine and cosine (worked out to 120 digits),
-    // whatever the processor's own functions give.
-    const struct {
-        long double x, sine, cosine;
-    } exact[] = {
-        {0.5L, 0xf.57743a2582f7f44p-5L, 0xe.0a94032dbea7ceep-4L},
-        {1.0L, 0xd.76aa47848677021p-4L, 0x8.a51407da8345c92p-4L},
-        {0x1.0c152382d7365p-1L, 0xf.ffffffffffff8d5p-5L, 0xd.db3d742c26555afp-4L},  // the double nearest pi/6
-        {0x1p62L, -0xb.3f2b9aaf80a3946p-4L, -0xb.6158fc106383e05p-4L},
-        {Below(0x1p63L), 0x8.7c40d5054d10b26p-4L, 0xd.908a28580310b71p-4L},
-        {-Below(0x1p63L), -0x8.7c40d5054d10b26p-4L, 0xd.908a28580310b71p-4L},
-    };
-    for (const auto& [x, sine, cosine] : exact) {
-        SCOPED_TRACE(static_cast<double>(x));
-        EXPECT_TRUE(ExtOf(sine) == Sine(ExtOf(x)));
-        EXPECT_TRUE(ExtOf(cosine) == Cosine(ExtOf(x)));
-    }
-    // Tiny arguments: the sine is the argument, the cosine 1.
-    EXPECT_TRUE(ExtOf(0x1p-40L) == Sine(ExtOf(0x1p-40L)));
-    EXPECT_TRUE(ExtOf(1.0L) == Cosine(ExtOf(-0x1p-40L)));
-    EXPECT_EQ(ExtOf(0.0L), Sine(ExtOf(0.0L)));
-    EXPECT_EQ(ExtOf(1.0L), Cosine(ExtOf(0.0L)));
 }
 
 TEST(RoundToInt32, GoesToTheNearestIntegerWithHalvesToEvenWithinThe32BitRange) {

@@ -1,6 +1,7 @@
 // Whole drawings with the two extended formats, the x87 unit's and the software one: the same
 // pictures, the same fields and the same messages at the same point, over thousands of parameter
-// sets, failing ones included; and ormelin-render writes byte-identical files in both builds.
+// sets, failing ones included; ormelin-render writes byte-identical files in both builds; and the
+// sine and cosine give the same results.
 #include <gtest/gtest.h>
 
 #if defined(ORMELIN_DIGEST_HARDWARE) && defined(ORMELIN_DIGEST_SOFTWARE)
@@ -98,6 +99,15 @@ TEST(ExtendedFormats, RendererWritesTheSameFilesAndLinesInBothBuilds) {
         EXPECT_TRUE(unit.readAllStandardOutput() == software.readAllStandardOutput()) << set << ": the pictures differ";
         EXPECT_EQ(unit.readAllStandardError().toStdString(), software.readAllStandardError().toStdString()) << set;
     }
+}
+
+// The sine and cosine of the million arguments of their sweep, taken in and given back in each
+// format: one digest (test_trigonometry holds this build's results to MPFR's).
+TEST(ExtendedFormats, SineAndCosineGiveOneDigestInBothBuilds) {
+    const QByteArray unit = Output(ORMELIN_TRIG_DIGEST_HARDWARE, {}, {});
+    const QByteArray software = Output(ORMELIN_TRIG_DIGEST_SOFTWARE, {}, {});
+    EXPECT_TRUE(unit.startsWith("sine and cosine of 1000000 arguments: digest ")) << unit.toStdString();
+    EXPECT_EQ(unit.toStdString(), software.toStdString());
 }
 
 }  // namespace

@@ -10,8 +10,10 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
+#include "ExtendedParts.h"
 #include "SystemError.h"
 
 #if ORMELIN_SOFTWARE_EXTENDED
@@ -41,6 +43,10 @@ inline Ext Root(const Ext& v) { return Sqrt(v); }
 
 // The extended value nearest to pi.
 inline constexpr Ext Pi = Ext::FromParts(false, 0xc90fdaa22168c235, -62);
+
+// A finite, non-zero value taken apart, and put together again (every value has bit 63 set here).
+inline ExtendedParts PartsOf(const Ext& v) { return {v.Negative, v.Significand, v.Exponent}; }
+inline Ext FromParts(const ExtendedParts& p) { return Ext::FromParts(p.Negative, p.Significand, p.Exponent); }
 #else
 // Widening a stored double to `Ext` makes the expression it starts extended.
 using Ext = long double;
@@ -60,6 +66,23 @@ inline long double Root(long double v) { return sqrtl(v); }
 }
 
 inline constexpr Ext Pi = 0xc.90fdaa22168c235p-2L;
+
+// A finite, normal value taken apart, and put together again: the unit's 80 bits are the significand
+// with its leading bit, then the sign and the exponent biased by 16383.
+inline ExtendedParts PartsOf(long double v) {
+    std::uint64_t significand;
+    std::uint16_t top;
+    std::memcpy(&significand, &v, 8);
+    std::memcpy(&top, reinterpret_cast<const unsigned char*>(&v) + 8, 2);
+    return {top >> 15 != 0, significand, static_cast<std::int32_t>(top & 0x7FFF) - 16383 - 63};
+}
+inline long double FromParts(const ExtendedParts& p) {
+    long double v = 0;
+    const auto top = static_cast<std::uint16_t>((p.Negative ? 0x8000 : 0) | (p.Exponent + 16383 + 63));
+    std::memcpy(&v, &p.Significand, 8);
+    std::memcpy(reinterpret_cast<unsigned char*>(&v) + 8, &top, 2);
+    return v;
+}
 #endif
 
 // The extended value nearest to 1/180.

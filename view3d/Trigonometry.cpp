@@ -1,86 +1,41 @@
 // Sine and cosine, correctly rounded to the extended format, so that every processor and both builds
-// of the arithmetic draw the same picture. They run a few times per drawing, so their cost is of no
-// account.
-#include <cinttypes>
-#include <cstdint>
-// MPFR declares its functions of 64-bit integers only when asked to.
-#define MPFR_USE_INTMAX_T 1
-#include <mpfr.h>
+// of the arithmetic draw the same picture: the arguments that need it go to the engine's own function
+// of integers (SineCosine.h), taken apart and put together exactly. They run a few times per drawing.
+#include <limits>
 
 #include "Extended.h"
+#include "SineCosine.h"
 
 namespace Extended {
 namespace {
 
-// An MPFR number of exactly the extended precision, freed at the end of its scope.
-class Number {
-public:
-    Number() { mpfr_init2(Value, 64); }
-    ~Number() { mpfr_clear(Value); }
-    Number(const Number&) = delete;
-    Number& operator=(const Number&) = delete;
-    mpfr_t Value;
-};
-
-// Both conversions are exact: the two formats have the same precision, and MPFR's exponent range
-// holds the extended one.
-#if ORMELIN_SOFTWARE_EXTENDED
-void Set(Number& n, const Ext& x) {
-    switch (x.Type) {
-    case Ext::Kind::Zero: mpfr_set_zero(n.Value, x.Negative ? -1 : 1); return;
-    case Ext::Kind::Infinite: mpfr_set_inf(n.Value, x.Negative ? -1 : 1); return;
-    case Ext::Kind::NaN: mpfr_set_nan(n.Value); return;
-    case Ext::Kind::Finite:
-        mpfr_set_uj_2exp(n.Value, x.Significand, x.Exponent, MPFR_RNDN);
-        if (x.Negative) mpfr_neg(n.Value, n.Value, MPFR_RNDN);
-        return;
-    }
-}
-
-Ext Get(const Number& n) {
-    if (mpfr_nan_p(n.Value)) return Ext::Special(Ext::Kind::NaN, false);
-    const bool negative = mpfr_signbit(n.Value);
-    if (mpfr_inf_p(n.Value)) return Ext::Special(Ext::Kind::Infinite, negative);
-    if (mpfr_zero_p(n.Value)) return Ext::Special(Ext::Kind::Zero, negative);
-    // |n| = m * 2^e with m in [1/2, 1): the significand is |n| * 2^(64 - e), a whole number.
-    const mpfr_exp_t e = mpfr_get_exp(n.Value);
-    Number whole;
-    mpfr_abs(whole.Value, n.Value, MPFR_RNDN);
-    mpfr_mul_2si(whole.Value, whole.Value, 64 - e, MPFR_RNDN);
-    return Ext::FromParts(negative, mpfr_get_uj(whole.Value, MPFR_RNDN), static_cast<std::int32_t>(e - 64));
-}
-#else
-void Set(Number& n, long double x) { mpfr_set_ld(n.Value, x, MPFR_RNDN); }
-long double Get(const Number& n) { return mpfr_get_ld(n.Value, MPFR_RNDN); }
-#endif
-
-// Below 2^-32 in magnitude the sine rounds to its argument and the cosine to 1 (x^2 / 6 and x^2 / 2
-// are less than a quarter of a unit in the last place), which also keeps the results out of the
-// subnormal range, where MPFR would not round as the extended format does.
+// Below 2^-32 in magnitude the sine rounds to its argument and the cosine to 1. For 0 < x < 2^-32 in
+// [2^k, 2^(k+1)), k <= -33, the extended numbers there are 2^(k-63) apart (2^(k-64) just below 2^k),
+// so x and the nearest number below it are at least 2^(k-64) apart, and the half-way point between
+// them at least 2^(k-65) below x. But x - x^3/6 < sin x < x, and x^3/6 < 2^(3k+3)/6 < 2^(k-65) as
+// 2^(2k+68) <= 4 < 6: sin x lies strictly between that half-way point and x, and rounds to x. In
+// the same way 1 - x^2/2 < cos x < 1 with x^2/2 < 2^-65, half the spacing 2^-64 just below 1: cos x
+// lies strictly above the half-way point 1 - 2^-65, and rounds to 1. The sine is odd, the cosine even.
 const Ext Tiny = Ext(0x1p-32);
 
-template <int (*Function)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t)>
-Ext Nearest(const Ext& x) {
-    Number argument, result;
-    Set(argument, x);
-    Function(result.Value, argument.Value, MPFR_RNDN);
-    return Get(result);
-}
+Ext Nearest(SineCosine::Function f, const Ext& x) { return FromParts(SineCosine::Nearest(f, PartsOf(x)).Value); }
 
 }  // namespace
 
 Ext Sine(const Ext& x) {
+    if (IsNaN(x)) return Ext(std::numeric_limits<double>::quiet_NaN());
     const Ext size = Magnitude(x);
     if (size >= TrigLimit) return Ext(0);
     if (size < Tiny) return x;
-    return Nearest<mpfr_sin>(x);
+    return Nearest(SineCosine::Function::Sine, x);
 }
 
 Ext Cosine(const Ext& x) {
+    if (IsNaN(x)) return Ext(std::numeric_limits<double>::quiet_NaN());
     const Ext size = Magnitude(x);
     if (size >= TrigLimit) return Ext(0);
     if (size < Tiny) return Ext(1);
-    return Nearest<mpfr_cos>(x);
+    return Nearest(SineCosine::Function::Cosine, x);
 }
 
 }  // namespace Extended

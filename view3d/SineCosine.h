@@ -1,0 +1,29 @@
+#pragma once
+// The sine and cosine of an extended argument rounded correctly to the extended format (to nearest,
+// halves to even), from integer arithmetic alone: one function, bit for bit, on every processor, in
+// both builds of the arithmetic and in WebAssembly.
+
+#include <cstdint>
+
+#include "ExtendedParts.h"
+
+namespace SineCosine {
+
+enum class Function : std::uint8_t { Sine, Cosine };
+
+struct Result {
+    ExtendedParts Value;
+    int Rounds = 0;  // the precisions tried: 1 when the first decided
+};
+
+// The fraction bits of the first try: it decides unless the true result lies within about 2^-187
+// of a half-way point between two extended numbers (none of the tests' two million does); the rest
+// take twice as many bits, then four times, and so on.
+inline constexpr int FirstBits = 192;
+
+// For 2^-32 <= |x| < 2^63 (Extended::Sine and Extended::Cosine take the rest); else std::domain_error.
+// `bits` (64 or more) is the first precision: the tests set it low, so that the later rounds and the
+// error bounds that decide between them are exercised.
+Result Nearest(Function f, const ExtendedParts& x, int bits = FirstBits);
+
+}  // namespace SineCosine
