@@ -2,7 +2,9 @@
 # Ormelin for arm64, on an amd64 Debian 12 or 13: cross-builds in build-arm64/ with Debian's cross
 # compilers and multiarch arm64 libraries, runs the whole test suite there under qemu's user-mode
 # emulator, then draws the same parameter sets with the arm64 build and with this machine's build,
-# which must agree to the byte: picture, view fields and message; and makes the arm64 Debian package.
+# which must agree to the byte: picture, view fields and message; takes the sine and cosine of the
+# million arguments of their sweep in both, which must give one digest; and makes the arm64 Debian
+# package.
 # Installs what it needs.
 #   scripts/cross-arm64.sh [CTEST-ARGUMENTS...]
 set -euo pipefail
@@ -11,11 +13,13 @@ arm64=${ORMELIN_ARM64_BUILD_DIR:-$root/build-arm64}
 host=${ORMELIN_BUILD_DIR:-$root/build}
 start=$SECONDS
 
-"$root/scripts/setup.sh" test draw-digest
+"$root/scripts/setup.sh" test draw-digest trig-digest
 ORMELIN_BUILD_DIR=$arm64 "$root/scripts/setup.sh" arm64
 echo "Built for arm64 in $((SECONDS - start)) s"
 
-(cd "$arm64" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" "$@")
+# The sine and cosine's sweep against MPFR at a tenth of its length: the emulator is slow, and the
+# digest below compares all of it with this machine's.
+(cd "$arm64" && QT_QPA_PLATFORM=offscreen ORMELIN_TRIG_SWEEP=100000 ctest --output-on-failure -j "$(nproc)" "$@")
 
 # The parameter sets: the viewing angles from -720 to 720 degrees by 15 against a few vertical ones,
 # whole degrees in between, fractions, the transform's limits and malformed texts, every axis.
@@ -37,6 +41,14 @@ if ! cmp -s "$here" "$there"; then
   exit 1
 fi
 echo "arm64 and amd64 draw the same $count parameter sets to the byte ($(grep -vc ' ok$' "$here") of them stop with a message)"
+
+here_trig=$("$host/tests/trig-digest")
+there_trig=$(qemu-aarch64-static -L / "$arm64/tests/trig-digest")
+if [[ $here_trig != "$there_trig" ]]; then
+  echo "arm64 and amd64 sine and cosine differ: $there_trig against $here_trig" >&2
+  exit 1
+fi
+echo "arm64 and amd64 give the same $here_trig"
 
 # The arm64 package, its library dependencies named by dpkg-shlibdeps from the arm64 libraries.
 cmake --build "$arm64" --target package >/dev/null
