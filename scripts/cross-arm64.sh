@@ -17,9 +17,7 @@ start=$SECONDS
 ORMELIN_BUILD_DIR=$arm64 "$root/scripts/setup.sh" arm64
 echo "Built for arm64 in $((SECONDS - start)) s"
 
-# The sine and cosine's sweep against MPFR at a tenth of its length: the emulator is slow, and the
-# digest below compares all of it with this machine's.
-(cd "$arm64" && QT_QPA_PLATFORM=offscreen ORMELIN_TRIG_SWEEP=100000 ctest --output-on-failure -j "$(nproc)" "$@")
+(cd "$arm64" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" "$@")
 
 # The parameter sets: the viewing angles from -720 to 720 degrees by 15 against a few vertical ones,
 # whole degrees in between, fractions, the transform's limits and malformed texts, every axis.
