@@ -48,8 +48,10 @@ Reduced Reduce(const ExtendedParts& x, int bits, Wide s) {
     // Exact: the lowest bit of x is 2^Exponent >= 2^-95, and piBits >= 128.
     SetShifted(whole, x.Significand, x.Exponent + piBits);
 
-    // n from 64 bits of each: |x| / (pi/2) = (m << lead) / floor(pi/2 * 2^63), within one of the true
-    // quotient (the truncated divisor makes it at most 2^62.4 * 2^-63 too large); below 1, n = 0.
+    // n from 64 bits of each: |x| / (pi/2) = (m << lead) / floor(pi/2 * 2^63), rounded. The divisor is
+    // less than 1 below pi/2 * 2^63, so a quotient below 2^62.4 comes out at most 0.33 too large, and n
+    // lies within 0.83 of |x| / (pi/2): |r| < 0.83 pi/2 < 3 pi/4, which one step below brings within pi/4.
+    // Below 1, n = 0.
     Reduced reduced;
     const int lead = x.Exponent + 63;  // |x| lies in [2^lead, 2^(lead + 1))
     if (lead >= 0) {
@@ -57,8 +59,8 @@ Reduced Reduce(const ExtendedParts& x, int bits, Wide s) {
         const Double dividend = Double{x.Significand} << lead;
         reduced.N = static_cast<std::uint64_t>((dividend + divisor / 2) / divisor);
     }
-    // r = |x| - n pi/2, exactly for the pi/2 at hand; one step of n towards the quotient where |r|
-    // is beyond pi/4, which the estimate above leaves at most once.
+    // r = |x| - n pi/2, exactly for the pi/2 at hand; n steps towards the quotient while |r| is beyond
+    // pi/4, at most once.
     for (;;) {
         Copy(multiple, halfPi);
         MultiplySmall(multiple, reduced.N);
@@ -84,7 +86,7 @@ Reduced Reduce(const ExtendedParts& x, int bits, Wide s) {
 //
 // Each term is the one before times s^2 (truncated: less than a unit below), truncated, divided by
 // (k + 1)(k + 2) and truncated again. With e_k the error of term k and s^2 < 0.62, the true product
-// differs from the computed one by at most e_k s^2 + 1 (the term, below 1, times the error of s^2) + 1
+// differs from the computed one by at most e_k s^2 + 1 (the term, at most 1, times the error of s^2) + 1
 // (the truncation), so e_(k+2) <= (0.62 e_k + 2) / ((k + 1)(k + 2)) + 1, which is at most 2 from e_0
 // = 0 (cosine, whose 1 is exact) or e_1 = 0 (sine, whose s is). The terms alternate and fall, so once
 // a computed term is 0 the true one, and with it the whole tail, is at most 2.

@@ -10,12 +10,13 @@ namespace Extended {
 namespace {
 
 // Below 2^-32 in magnitude the sine rounds to its argument and the cosine to 1. For 0 < x < 2^-32 in
-// [2^k, 2^(k+1)), k <= -33, the extended numbers there are 2^(k-63) apart (2^(k-64) just below 2^k),
-// so x and the nearest number below it are at least 2^(k-64) apart, and the half-way point between
-// them at least 2^(k-65) below x. But x - x^3/6 < sin x < x, and x^3/6 < 2^(3k+3)/6 < 2^(k-65) as
-// 2^(2k+68) <= 4 < 6: sin x lies strictly between that half-way point and x, and rounds to x. In
-// the same way 1 - x^2/2 < cos x < 1 with x^2/2 < 2^-65, half the spacing 2^-64 just below 1: cos x
-// lies strictly above the half-way point 1 - 2^-65, and rounds to 1. The sine is odd, the cosine even.
+// [2^k, 2^(k+1)), k <= -33, the extended numbers there are at least 2^(k-63) apart, and at least
+// 2^(k-64) just below 2^k (more in the subnormal range, where the spacing stays 2^-16445), so the
+// half-way point between x and the nearest number below it lies at least 2^(k-65) below x. But
+// x - x^3/6 < sin x < x, and x^3/6 < 2^(3k+3)/6 < 2^(k-65) as 2^(2k+68) <= 4 < 6: sin x lies strictly
+// between that half-way point and x, and rounds to x. In the same way 1 - x^2/2 < cos x < 1 with
+// x^2/2 < 2^-65, half the spacing 2^-64 just below 1: cos x lies strictly above the half-way point
+// 1 - 2^-65, and rounds to 1. The sine is odd, the cosine even.
 const Ext Tiny = Ext(0x1p-32);
 
 Ext Nearest(SineCosine::Function f, const Ext& x) { return FromParts(SineCosine::Nearest(f, PartsOf(x)).Value); }

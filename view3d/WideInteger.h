@@ -1,7 +1,9 @@
 #pragma once
 // Natural numbers of many 64-bit words, lowest word first, in storage that the caller owns: the exact
 // integer steps of the correctly rounded sine and cosine. Additions, subtractions and multiplications
-// are exact (modulo 2^(64 * Size), which the callers size for); divisions and right shifts truncate.
+// by a word are exact modulo 2^(64 * Size), which the callers size for, and Multiply is exact into a
+// product as long as both factors; divisions and right shifts truncate. Bit positions are never
+// negative.
 
 #include <algorithm>
 #include <array>
@@ -63,7 +65,7 @@ inline int Compare(ConstWide a, ConstWide b) {
 
 inline void SetZero(Wide a) { std::fill_n(a.Word, a.Size, std::uint64_t{0}); }
 
-// a = v * 2^shift.
+// a = v * 2^shift, for shift < 64 * Size.
 inline void SetShifted(Wide a, std::uint64_t v, int shift) {
     SetZero(a);
     const int i = shift / 64, bit = shift % 64;
@@ -128,7 +130,7 @@ inline std::uint64_t DivideSmall(Wide a, std::uint64_t d) {
     return remainder;
 }
 
-// product = a * b, whole: product.Size is at least a.Size + b.Size.
+// product = a * b, whole: product.Size is at least a.Size + b.Size, and its words are neither a's nor b's.
 inline void Multiply(Wide product, ConstWide a, ConstWide b) {
     SetZero(product);
     for (int i = 0; i < a.Size; ++i) {
