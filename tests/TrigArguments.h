@@ -9,6 +9,7 @@
 #include "Extended.h"
 #include "ExtendedParts.h"
 #include "HalfPi.h"
+#include "SineCosine.h"
 #include "WideInteger.h"
 
 namespace TrigArguments {
@@ -61,11 +62,7 @@ inline ExtendedParts NearMultipleOfHalfPi(std::uint64_t n, std::uint64_t d) {
     HalfPi(Wide{pi, 4}, 190);
     Multiply(Wide{product, 8}, ConstWide{pi, 4}, ConstWide{&n, 1});
     DivideSmall(Wide{product, 8}, d);
-    const ConstWide v{product, 8};
-    const int low = HighestBit(v) - 63;
-    ExtendedParts p{false, Bits64(v, low), low - 190};
-    if (Bit(v, low - 1) && (AnyBelow(v, low - 1) || (p.Significand & 1))) p = Step(p, 1);
-    return p;
+    return SineCosine::NearestTo(ConstWide{product, 8}, 190);
 }
 
 inline ExtendedParts Argument(std::uint64_t index) {
@@ -98,10 +95,9 @@ inline ExtendedParts Argument(std::uint64_t index) {
         }
         if (degrees == 0) degrees = 1;
         const double radians = Rounded((Pi * Ext(degrees)) * InvOf180);  // as the viewing transform stores them
-        const std::uint64_t bits = std::bit_cast<std::uint64_t>(radians);
-        const auto field = static_cast<std::int32_t>(bits >> 52 & 0x7FF);
-        if (field < 1023 - 32 || field >= 1023 + 63) return {negative, std::uint64_t{1} << 63, -63};
-        return {bits >> 63 != 0, (bits << 11) | std::uint64_t{1} << 63, field - 1023 - 63};
+        const ExtendedParts p = PartsOf(Ext(radians));
+        if (p.Exponent + 63 < -32 || p.Exponent + 63 > 62) return {negative, std::uint64_t{1} << 63, -63};
+        return p;
     }
     case Family::Edges:
     default: {

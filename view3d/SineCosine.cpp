@@ -117,10 +117,11 @@ std::uint64_t Series(Function series, ConstWide s, int bits, Wide sum) {
     return 2 * terms + 2;
 }
 
-// The extended value nearest to v * 2^-bits, for v > 0; halves to even.
+}  // namespace
+
 ExtendedParts NearestTo(ConstWide v, int bits) {
     const int lead = HighestBit(v);
-    if (lead < 0) throw std::logic_error("SineCosine: rounding a zero");  // the callers pass v > e >= 0
+    if (lead < 0) throw std::logic_error("SineCosine::NearestTo takes v > 0");
     if (lead <= 63) return {false, v.Word[0] << (63 - lead), lead - 63 - bits};  // exact
     int low = lead - 63;
     std::uint64_t significand = Bits64(v, low);
@@ -132,6 +133,8 @@ ExtendedParts NearestTo(ConstWide v, int bits) {
     }
     return {false, significand, low - bits};
 }
+
+namespace {
 
 // The result at `bits` of fraction, or nothing where the error bound leaves two candidates.
 std::optional<ExtendedParts> Attempt(Function f, const ExtendedParts& x, int bits) {

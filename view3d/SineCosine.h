@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "ExtendedParts.h"
+#include "WideInteger.h"
 
 namespace SineCosine {
 
@@ -26,5 +27,8 @@ inline constexpr int FirstBits = 192;
 // `bits` (64 or more) is the first precision: the tests set it low, so that the later rounds and the
 // error bounds that decide between them are exercised.
 Result Nearest(Function f, const ExtendedParts& x, int bits = FirstBits);
+
+// The extended value nearest to v * 2^-bits, for v > 0 (else std::logic_error); halves to even.
+ExtendedParts NearestTo(WideInteger::ConstWide v, int bits);
 
 }  // namespace SineCosine
