@@ -225,9 +225,9 @@ const std::vector<QRect>& StartRectangles() {
         ControlPanel->Button1->click();
         QCoreApplication::processEvents();
         PaintRecorder recorder;
-        Draw3D->Image->installEventFilter(&recorder);
+        Draw3D->ImageView->installEventFilter(&recorder);
         ControlPanel->Button1->click();
-        Draw3D->Image->removeEventFilter(&recorder);
+        Draw3D->ImageView->removeEventFilter(&recorder);
         QCoreApplication::processEvents();
         return recorder.Rectangles;
     }();

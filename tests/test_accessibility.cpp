@@ -209,7 +209,7 @@ TEST_F(ScreenReader, EveryControlIsNamedByItsCaptionOrTheLabelBesideIt) {
 
 // The image is reached from its window in the accessible tree and says what the picture shows.
 TEST_F(ScreenReader, ViewImageIsInTheWindowsTreeWithANameAndADescription) {
-    QAccessibleInterface* image = QAccessible::queryAccessibleInterface(Draw3D->Image);
+    QAccessibleInterface* image = QAccessible::queryAccessibleInterface(Draw3D->ImageView);
     ASSERT_NE(nullptr, image);
     EXPECT_FALSE(image->text(QAccessible::Name).isEmpty());
     EXPECT_FALSE(image->text(QAccessible::Description).trimmed().isEmpty());
@@ -219,7 +219,7 @@ TEST_F(ScreenReader, ViewImageIsInTheWindowsTreeWithANameAndADescription) {
     while (!pending.empty() && !reached) {
         QAccessibleInterface* node = pending.back();
         pending.pop_back();
-        reached = node->object() == Draw3D->Image;
+        reached = node->object() == Draw3D->ImageView;
         for (int i = 0; i < node->childCount(); ++i) pending.push_back(node->child(i));
     }
     EXPECT_TRUE(reached);
@@ -227,7 +227,7 @@ TEST_F(ScreenReader, ViewImageIsInTheWindowsTreeWithANameAndADescription) {
 
 // A screen reader says what kind of thing it names: the picture is an image, not an empty pane.
 TEST_F(ScreenReader, ViewImageIsAnnouncedAsAnImage) {
-    EXPECT_EQ(QAccessible::Graphic, QAccessible::queryAccessibleInterface(Draw3D->Image)->role());
+    EXPECT_EQ(QAccessible::Graphic, QAccessible::queryAccessibleInterface(Draw3D->ImageView)->role());
 }
 
 }  // namespace

@@ -320,10 +320,11 @@ TEST_F(StartUp, ViewWindowStandsBesideThePanelWithItsWhiteRaster) {
     EXPECT_EQ(QFrame::Raised, panel->frameShadow());
     EXPECT_EQ(1, panel->lineWidth());
 
+    const TImageView* view = Draw3D->ImageView;
+    EXPECT_EQ(static_cast<const QWidget*>(panel), view->parentWidget());
+    EXPECT_EQ(QRect(1, 1, 500, 500), view->geometry());
+    EXPECT_TRUE(view->isVisible());
     const TImage* image = Draw3D->Image;
-    EXPECT_EQ(static_cast<const QWidget*>(panel), image->parentWidget());
-    EXPECT_EQ(QRect(1, 1, 500, 500), image->geometry());
-    EXPECT_TRUE(image->isVisible());
     EXPECT_EQ(500, image->Width());
     EXPECT_EQ(500, image->Height());
     EXPECT_EQ(500, image->Raster.Width());
@@ -343,7 +344,7 @@ TEST_F(StartUp, EnlargedViewWindowKeepsTheRasterAtTheTopLeftWithWhiteAround) {
     Draw3D->resize(640, 600);
     QApplication::processEvents();
     EXPECT_EQ(QRect(0, 0, 500, 500), Draw3D->Panel->geometry());
-    EXPECT_EQ(QRect(1, 1, 500, 500), Draw3D->Image->geometry());
+    EXPECT_EQ(QRect(1, 1, 500, 500), Draw3D->ImageView->geometry());
     EXPECT_EQ(500, Draw3D->Image->Raster.Width());
     EXPECT_EQ(500, Draw3D->Image->Raster.Height());
 

@@ -423,7 +423,7 @@ TEST_F(DrawingTest, ScreenShowsNewPixelsOnlyAfterRepaint) {
 
     // A repaint the window system asks for shows the raster as it is then.
     View.PutPixel(20, 30, 4, 5, 6);
-    View.Image->update();
+    View.ImageView->update();
     QCoreApplication::processEvents();
     EXPECT_EQ(ScreenPixel(Screen(View), 20, 30), (Rgb{4, 5, 6}));
 }

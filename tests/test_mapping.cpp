@@ -150,7 +150,7 @@ TEST_F(MappingTest, FailingWorldWindowKeepsTheFieldsStoredBeforeTheFault) {
         SetSceneWindow();
         // The image control is sized directly: the raster keeps its size, and the mapping reads
         // only the image's width and height.
-        view.Image->resize(c.imageWidth, c.imageHeight);
+        view.Image->Resize(c.imageWidth, c.imageHeight);
         ASSERT_EQ(c.imageWidth, view.Image->Width());
         ASSERT_EQ(c.imageHeight, view.Image->Height());
 
@@ -159,7 +159,7 @@ TEST_F(MappingTest, FailingWorldWindowKeepsTheFieldsStoredBeforeTheFault) {
         if (c.scaleXIsNew) expected.ScaleX = c.imageWidth / (c.xmax - c.xmin);
         ExpectMapping(expected, view);
 
-        view.Image->resize(500, 500);
+        view.Image->Resize(500, 500);
         SetSceneWindow();
         ExpectMapping(SceneMapping, view);
     }

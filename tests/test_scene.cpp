@@ -469,9 +469,9 @@ TEST_F(SceneTest, StartRepaintsTheImage106TimesTheFirstAfterRow0OfFace1) {
     QCoreApplication::processEvents();
 
     PaintWatcher watcher;
-    Draw3D->Image->installEventFilter(&watcher);
+    Draw3D->ImageView->installEventFilter(&watcher);
     ClickStart();
-    Draw3D->Image->removeEventFilter(&watcher);
+    Draw3D->ImageView->removeEventFilter(&watcher);
     EXPECT_EQ(watcher.Paints, 106);
 
     // At the first repaint the raster holds white and the 255 points (0, 0, B) of face 1's first row.

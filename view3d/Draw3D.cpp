@@ -1,8 +1,8 @@
 #include "Draw3D.h"
 
-#include <cstring>
+#include <QPalette>
 
-TDraw3D::TDraw3D() : Panel(new QFrame(this)), Image(new TImage(Panel)) {
+TDraw3D::TDraw3D() : Panel(new QFrame(this)), ImageView(new TImageView(*Image, Panel)) {
     // As declared; start-up then sizes, places and names the window and shows it.
     setWindowTitle(QStringLiteral("3-D View Window "));
     move(311, 91);
@@ -15,55 +15,17 @@ TDraw3D::TDraw3D() : Panel(new QFrame(this)), Image(new TImage(Panel)) {
     Panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel->setLineWidth(1);
     Panel->setGeometry(0, 0, 500, 500);
-    Image->setGeometry(1, 1, 498, 498);
-    Image->setAccessibleName(QStringLiteral("RGB cube"));
-    Image->setAccessibleDescription(QStringLiteral(
+    ImageView->setGeometry(1, 1, 498, 498);
+    Image->Resize(498, 498);
+    ImageView->setAccessibleName(QStringLiteral("RGB cube"));
+    ImageView->setAccessibleDescription(QStringLiteral(
         "The RGB colour cube in parallel projection: the faces red 0, green 0 and blue 0 in their own colours, "
         "the red, green and blue axes, and the chosen cut with its two edge lines"));
 }
 
 void TDraw3D::SetImageSize(std::int32_t width, std::int32_t height) {
     Panel->resize(width, height);
-    Image->Raster.SetSize(width, height);
-    Image->resize(width, height);
-    Image->setVisible(true);
-}
-
-void TDraw3D::ClearImage(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-    TRaster& raster = Image->Raster;
-    const std::int32_t width = Image->Width(), height = Image->Height();
-    for (std::int32_t row = 0; row < height; ++row) {
-        std::uint8_t* line = raster.ScanLine(row);
-        if (red == green && green == blue) {
-            std::memset(line, red, 3 * static_cast<std::size_t>(width));
-            continue;
-        }
-        for (std::uint8_t* pixel = line; pixel != line + 3 * static_cast<std::ptrdiff_t>(width); pixel += 3) {
-            pixel[0] = blue;
-            pixel[1] = green;
-            pixel[2] = red;
-        }
-    }
-    raster.TouchAll();
-}
-
-void TDraw3D::PlotPointChecked(const Point3D& point, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-    const Point3D copy = point;
-    const PlanePoint image = Project(copy);
-    PutPixel(ScreenX(image.X), ScreenY(image.Y), red, green, blue);
-}
-
-void TDraw3D::DrawSegment3D(const Point3D& from, const Point3D& to, std::uint8_t red, std::uint8_t green,
-                            std::uint8_t blue) {
-    const Point3D start = from, end = to;
-    const PlanePoint image1 = Project(start);
-    const PlanePoint image2 = Project(end);
-    const std::int32_t column1 = ScreenX(image1.X);
-    const std::int32_t row1 = ScreenY(image1.Y);
-    const std::int32_t column2 = ScreenX(image2.X);
-    const std::int32_t row2 = ScreenY(image2.Y);
-    TCanvas& canvas = Image->Canvas;
-    canvas.Pen.Color = std::uint32_t(red) | std::uint32_t(green) << 8 | std::uint32_t(blue) << 16;
-    canvas.MoveTo(column1, row1);
-    canvas.LineTo(column2, row2);
+    TEngine3D::SetImageSize(width, height);
+    ImageView->resize(width, height);
+    ImageView->setVisible(true);
 }

@@ -1,37 +1,42 @@
 #pragma once
-// The image control of the view: shows its 24-bit raster unscaled from its top-left corner and
-// repaints on demand, synchronously. The raster stays 24-bit with its row access; what reaches the
-// screen is a copy of it in the format the window's backing store paints into (16, 30 or 32 bits),
-// brought up to date only where the drawing touched the raster.
+// The view's image control as the engine sees it: the 24-bit raster with its pen, the control's width
+// and height, and a repaint that puts the raster on the screen before it returns. Which screen that is
+// belongs to the window layer, which hands the image its repaint as a plain function: a Qt widget on
+// the desktop, the page in a browser, none at all for a picture that is only written to a file.
 
-#include <QImage>
-#include <QPainter>
-#include <QWidget>
 #include <cstdint>
 
 #include "Canvas.h"
 #include "Raster.h"
 
-class TImage : public QWidget {
+class TImage {
 public:
-    explicit TImage(QWidget* parent);
+    TImage() = default;
+    TImage(const TImage&) = delete;  // the pen draws into this image's own raster
+    TImage& operator=(const TImage&) = delete;
 
     TRaster Raster;
     TCanvas Canvas{Raster};
 
-    std::int32_t Width() const { return width(); }
-    std::int32_t Height() const { return height(); }
+    // The control's size, which the view keeps equal to the raster's.
+    std::int32_t Width() const { return ControlWidth; }
+    std::int32_t Height() const { return ControlHeight; }
+    void Resize(std::int32_t width, std::int32_t height) {
+        ControlWidth = width;
+        ControlHeight = height;
+    }
 
-    // Puts the raster's current content on the screen before it returns.
-    void Repaint();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    // Shows the raster's current content, synchronously, on whatever screen the window layer gave.
+    void Repaint() {
+        if (Show) Show(Screen);
+    }
+    void ShowOn(void (*show)(void* screen), void* screen) {
+        Show = show;
+        Screen = screen;
+    }
 
 private:
-    void FollowBackingStore(const QPainter& painter);
-    QRect SyncScreen();
-
-    QImage Screen;  // what the screen shows
-    QImage::Format ScreenFormat = QImage::Format_RGB32;  // its format, once a paint has shown the store's
+    std::int32_t ControlWidth = 0, ControlHeight = 0;
+    void (*Show)(void*) = nullptr;
+    void* Screen = nullptr;
 };

@@ -1,10 +1,10 @@
 // draw-digest: draws many parameter sets as Start draws them and prints, for each, what the drawing
 // left: the view's fields bit for bit, a digest of the raster, and the message it stopped with. Built
 // once with each extended format, so that the two builds can be compared over thousands of drawings
-// in one process each.
+// in one process each, and once for the browser, where it runs under node. It needs no window: the
+// engine alone draws what the view window shows.
 //   stdin: one set per line, tab-separated: horizontal, vertical and coordinate texts, axis (red,
 //   green or blue). stdout: one line per set.
-#include <QApplication>
 #include <bit>
 #include <cinttypes>
 #include <cstdint>
@@ -13,7 +13,7 @@
 #include <iostream>
 #include <string>
 
-#include "Draw3D.h"
+#include "Engine3D.h"
 #include "Parameters.h"
 #include "Scene.h"
 
@@ -44,7 +44,7 @@ std::string Draw(const std::string& line) {
         fields[i] = line.substr(start, end - start);
         start = end + 1;
     }
-    TDraw3D view;
+    TEngine3D view;
     view.SetImageSize(500, 500);
     std::string message = "ok";
     try {
@@ -67,11 +67,7 @@ std::string Draw(const std::string& line) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
-    int toolkitArgc = 1;
-    QApplication application(toolkitArgc, argv);
-    (void)argc;
+int main() {
     std::string line;
     while (std::getline(std::cin, line)) std::cout << Draw(line) << '\n';
     return 0;
