@@ -1,0 +1,96 @@
+// The engine in the browser's worker: the view window's engine object, created and sized as start-up
+// sizes it, and Start's drawing on it. Its repaints hand the page the rectangle that the drawing
+// changed, as opaque RGBA pixels, the format a canvas takes.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "Engine3D.h"
+#include "Parameters.h"
+#include "Scene.h"
+
+namespace {
+
+std::unique_ptr<TEngine3D> Draw3D;
+std::unique_ptr<std::uint8_t[]> Screen;  // one repaint's rectangle, row after row
+std::string Message;                     // the last error's, for the page to read
+
+// Copies the pixels out of the module's memory at once: the page owns them from here on.
+EM_JS(void, ShowRectangle, (const std::uint8_t* pixels, int left, int top, int width, int height), {
+    Module["showRectangle"](HEAPU8.slice(pixels, pixels + 4 * width * height), left, top, width, height);
+});
+
+void Repaint(void*) {
+    TRaster& raster = Draw3D->Image->Raster;
+    const DirtyRect changed = raster.TakeDirty();
+    if (changed.Empty()) return;
+    const std::int32_t width = changed.Right - changed.Left + 1;
+    std::uint8_t* to = Screen.get();
+    for (std::int32_t row = changed.Top; row <= changed.Bottom; ++row) {
+        const std::uint8_t* from = raster.ScanLine(row) + 3 * static_cast<std::ptrdiff_t>(changed.Left);
+        for (std::int32_t column = 0; column < width; ++column, from += 3, to += 4) {
+            to[0] = from[2];
+            to[1] = from[1];
+            to[2] = from[0];
+            to[3] = 255;
+        }
+    }
+    ShowRectangle(Screen.get(), changed.Left, changed.Top, width, changed.Bottom - changed.Top + 1);
+}
+
+// Runs one handler; its error ends it, and its message goes to the page's error box.
+template <class Handler>
+const char* Reporting(Handler handler) {
+    try {
+        handler();
+        return nullptr;
+    } catch (const std::bad_alloc&) {
+        Message = "Out of memory";
+    } catch (const std::exception& error) {
+        Message = error.what();
+    }
+    return Message.c_str();
+}
+
+}  // namespace
+
+extern "C" {
+
+// Start-up: the view window's engine with its white 500 by 500 raster.
+EMSCRIPTEN_KEEPALIVE const char* SetDraw3D() {
+    return Reporting([] {
+        Draw3D = std::make_unique<TEngine3D>();
+        Draw3D->SetImageSize(500, 500);
+        Screen = std::make_unique<std::uint8_t[]>(4 * std::size_t{500} * 500);
+        Draw3D->Image->ShowOn(Repaint, nullptr);
+    });
+}
+
+// Start, with the three texts as UTF-8 (any bytes, a zero among them) and the three radio buttons'
+// states; null when the drawing ran to its end, else the message it stopped with.
+EMSCRIPTEN_KEEPALIVE const char* Rez_RGB(const char* alfa, std::size_t alfaLength, const char* beta,
+                                         std::size_t betaLength, const char* coor, std::size_t coorLength,
+                                         bool red, bool green, bool blue) {
+    return Reporting([&] {
+        DrawRgbCube(*Draw3D, ReadParameters({alfa, alfaLength}, {beta, betaLength}, {coor, coorLength}, red,
+                                            green, blue));
+    });
+}
+
+// What the drawing wrote since the last repaint, shown as the window system's own repaint would.
+EMSCRIPTEN_KEEPALIVE void ShowRest() { Repaint(nullptr); }
+
+// One whole drawing into a scratch engine that nobody sees, so that the browser has compiled the
+// drawing's code at full speed before the first Start.
+EMSCRIPTEN_KEEPALIVE void WarmUp() {
+    TEngine3D scratch;
+    scratch.SetImageSize(500, 500);
+    DrawRgbCube(scratch, SceneParameters{});
+}
+
+}  // extern "C"

@@ -1,0 +1,300 @@
+// The page in a real browser, driven as a user drives it: keys typed into the edit boxes, clicks with
+// the mouse, the picture read back from the canvas and held byte for byte to ormelin-render's.
+//   ORMELIN_BROWSER=chromium|firefox ORMELIN_SITE=build-web/site ORMELIN_RENDER=build/ormelin-render
+//   node --test browser.test.mjs
+import {after, before, test} from 'node:test';
+import assert from 'node:assert/strict';
+import {execFile} from 'node:child_process';
+import {readFileSync} from 'node:fs';
+import {createRequire} from 'node:module';
+import {launch} from './browsers.mjs';
+import {serve} from './serve.mjs';
+
+const kind = process.env.ORMELIN_BROWSER || 'chromium';
+const site = process.env.ORMELIN_SITE;
+const render = process.env.ORMELIN_RENDER;
+const cases = JSON.parse(readFileSync(new URL('cases.json', import.meta.url)));
+const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+
+let browser, server, address;
+before(async () => {
+  ({server, address} = await serve(site));
+  browser = await launch(kind);
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// ormelin-render's picture (RGB rows) and its message, for the same texts.
+function rendered({alfa = '30', beta = '20', coor = '128', axis = 'red'}) {
+  return new Promise((done, fail) => {
+    execFile(render, ['--horizontal', alfa, '--vertical', beta, '--coordinate', coor, '--axis', axis, '-o', '-'],
+             {encoding: 'buffer', maxBuffer: 4 << 20}, (error, stdout, stderr) => {
+               if (error && error.code !== 1) return fail(error);
+               const header = 'P6\n500 500\n255\n';
+               assert.equal(stdout.subarray(0, header.length).toString('latin1'), header);
+               // A line names the parameters as read; the message follows when the drawing failed.
+               const lines = stderr.toString('utf8').split('\n').filter((line) => line !== '');
+               done({pixels: stdout.subarray(header.length),
+                     message: lines.filter((line) => !/^horizontal .* axis \w+$/.test(line)).join('\n')});
+             });
+  });
+}
+
+// Counts the repaints that reach the canvas, from the page's first script on.
+function countRepaints() {
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  window.repaints = 0;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    ++window.repaints;
+    return put.apply(this, args);
+  };
+}
+
+async function openPage() {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(countRepaints);
+  await page.goto(address);
+  await page.waitForSelector('#Button1:not([disabled])');
+  return page;
+}
+
+// The canvas as RGB rows; every pixel must be opaque.
+async function canvasPixels(page) {
+  const text = await page.evaluate(() => {
+    const data = document.getElementById('Image').getContext('2d').getImageData(0, 0, 500, 500).data;
+    const rgb = new Uint8Array(500 * 500 * 3);
+    let opaque = true;
+    for (let i = 0, j = 0; i < data.length; i += 4) {
+      rgb[j++] = data[i];
+      rgb[j++] = data[i + 1];
+      rgb[j++] = data[i + 2];
+      opaque &&= data[i + 3] === 255;
+    }
+    if (!opaque) return null;
+    let binary = '';
+    for (let i = 0; i < rgb.length; i += 0x8000) binary += String.fromCharCode(...rgb.subarray(i, i + 0x8000));
+    return btoa(binary);
+  });
+  assert.ok(text !== null, 'the canvas is not opaque');
+  return Buffer.from(text, 'base64');
+}
+
+// Replaces an edit box's text as a user does: select all, delete, type.
+function differences(a, b) {
+  let count = 0, first = -1;
+  for (let i = 0; i < a.length; i += 3) {
+    if (a[i] === b[i] && a[i + 1] === b[i + 1] && a[i + 2] === b[i + 2]) continue;
+    if (first < 0) first = i / 3;
+    ++count;
+  }
+  return `${count} pixels, the first at column ${first % 500}, row ${Math.floor(first / 500)}`;
+}
+
+async function typeInto(page, id, text) {
+  await page.click(`#${id}`);
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyA');
+  await page.keyboard.up('Control');
+  await page.keyboard.press('Backspace');
+  if (text) await page.keyboard.type(text);
+  assert.equal(await page.$eval(`#${id}`, (edit) => edit.value), text);
+}
+
+async function start(page) {
+  await page.click('#Button1');
+  await page.waitForSelector('#Image[aria-busy="false"]');
+}
+
+const state = (page) => page.evaluate(() => ({
+  busy: document.getElementById('Image').getAttribute('aria-busy'),
+  coor: document.getElementById('EditCoor').value,
+  ended: !document.getElementById('Ended').hidden,
+  viewShown: !document.getElementById('Draw3D').hidden,
+  panelShown: !document.getElementById('ControlPanel').hidden,
+  errorOpen: document.getElementById('ErrorBox').open,
+  focused: document.activeElement?.id,
+  repaints: window.repaints,
+}));
+
+test('the page starts as the desktop program starts', async () => {
+  const page = await openPage();
+  const shown = await page.evaluate(() => {
+    const text = (id) => document.getElementById(id).textContent.trim();
+    const box = (id) => {
+      const r = document.getElementById(id).getBoundingClientRect();
+      return [r.left, r.top, r.width, r.height];
+    };
+    const image = document.getElementById('Image');
+    return {
+      lang: document.documentElement.lang,
+      captions: [text('ControlPanelCaption'), text('Draw3DCaption')],
+      buttons: [text('Button1'), text('Button2')],
+      statics: [1, 2, 3, 4].map((n) => text(`StaticText${n}`)),
+      radios: ['RedButton', 'GreenButton', 'BlueButton'].map((id) => document.getElementById(id).checked),
+      edits: ['EditCoor', 'EditAlfa', 'EditBeta'].map((id) => document.getElementById(id).value),
+      labels: ['EditCoor', 'EditAlfa', 'EditBeta'].map((id) => document.getElementById(id).labels[0].id),
+      image: [image.width, image.height, ...box('Image')],
+      panel: box('ControlPanel'),
+      view: box('Draw3D'),
+      start: box('Button1'),
+      font: getComputedStyle(document.getElementById('StaticText1')).fontSize,
+    };
+  });
+  assert.equal(shown.lang, 'en');
+  assert.deepEqual(shown.captions, ['Control panel', 'Ormelin']);
+  assert.deepEqual(shown.buttons, ['Start', 'Exit']);
+  assert.deepEqual(shown.statics, ['Cut is perpendicular to', 'Axis Intersect.', 'Horizont. angle', 'Vertical angle']);
+  assert.deepEqual(shown.radios, [true, false, false]);
+  assert.deepEqual(shown.edits, ['128', '30', '20']);
+  assert.deepEqual(shown.labels, ['StaticText2', 'StaticText3', 'StaticText4']);
+  assert.deepEqual(shown.panel, [181, 100, 183, 232]);
+  assert.equal(shown.view[0], 370);
+  assert.equal(shown.view[1], 100);
+  assert.deepEqual(shown.image.slice(0, 2), [500, 500]);
+  assert.deepEqual(shown.image.slice(4), [500, 500], 'the picture is unscaled');
+  assert.equal(shown.start[2], 65);
+  assert.equal(shown.font, '10px');
+  assert.ok((await canvasPixels(page)).every((byte) => byte === 255), 'the raster starts white');
+  assert.equal((await state(page)).busy, 'false');
+  await page.close();
+});
+
+test('Start draws every set as ormelin-render draws it, failing sets included', async (t) => {
+  const page = await openPage();
+  for (const set of cases) {
+    await t.test(set.name, async () => {
+      const expected = await rendered(set);
+      const before = await canvasPixels(page);
+      await typeInto(page, 'EditAlfa', set.alfa ?? '30');
+      await typeInto(page, 'EditBeta', set.beta ?? '20');
+      await typeInto(page, 'EditCoor', set.coor ?? '128');
+      await page.click(`#${{red: 'Red', green: 'Green', blue: 'Blue'}[set.axis ?? 'red']}Button`);
+      await start(page);
+      const after = await canvasPixels(page);
+      // A set that fails while its texts are read leaves the previous picture, where the renderer has
+      // only its white raster.
+      const failsBeforeClearing = expected.message !== '' && expected.pixels.every((byte) => byte === 255);
+      const wanted = failsBeforeClearing && !after.equals(expected.pixels) ? before : expected.pixels;
+      assert.ok(after.equals(wanted), `the canvas differs from the renderer's picture in ${differences(after, wanted)}`);
+      const now = await state(page);
+      assert.equal(now.errorOpen, expected.message !== '');
+      if (expected.message) {
+        const box = await page.evaluate(() => [document.getElementById('ErrorBoxCaption').textContent,
+                                               document.getElementById('ErrorBoxMessage').textContent]);
+        assert.deepEqual(box, ['ormelin', expected.message]);
+        await page.click('#ErrorBoxOK');
+        await page.waitForFunction(() => !document.getElementById('ErrorBox').open);
+      }
+    });
+  }
+  await page.close();
+});
+
+test('the picture grows on the screen with 106 repaints', async () => {
+  const page = await openPage();
+  await page.evaluate(() => { window.repaints = 0; });
+  await start(page);
+  assert.equal((await state(page)).repaints, 106);
+  await page.close();
+});
+
+test('Tab goes through the controls in their order; the radio buttons are one group', async () => {
+  const page = await openPage();
+  await page.focus('#Button1');
+  const order = ['Button1'];
+  for (let i = 0; i < 5; ++i) {
+    await page.keyboard.press('Tab');
+    order.push((await state(page)).focused);
+  }
+  assert.deepEqual(order, ['Button1', 'Button2', 'RedButton', 'EditCoor', 'EditAlfa', 'EditBeta']);
+  await page.click('#BlueButton');
+  await page.click('#GreenButton');
+  const checked = await page.evaluate(() =>
+    ['RedButton', 'GreenButton', 'BlueButton'].map((id) => document.getElementById(id).checked));
+  assert.deepEqual(checked, [false, true, false]);
+  await page.close();
+});
+
+// The drawing's end can be held back, so that input certainly comes while the page is drawing: the
+// worker's "done" reaches the page only when the test lets it.
+function holdDrawingsEnd() {
+  const RealWorker = window.Worker;
+  window.endHeld = false;
+  window.Worker = class extends RealWorker {
+    set onmessage(handler) {
+      super.onmessage = (event) => {
+        if (window.endHeld && event.data.type === 'done') window.releaseEnd = () => handler(event);
+        else handler(event);
+      };
+    }
+  };
+}
+
+test('input given during a drawing waits for its end: a click, typed text, then Exit', async () => {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(countRepaints);
+  await page.evaluateOnNewDocument(holdDrawingsEnd);
+  await page.goto(address);
+  await page.waitForSelector('#Button1:not([disabled])');
+  await typeInto(page, 'EditCoor', '12');
+  await page.evaluate(() => { window.endHeld = true; });
+  await page.click('#Button1');
+  await page.waitForFunction(() => window.releaseEnd);
+  await page.click('#EditCoor');
+  await page.keyboard.type('3');
+  await page.click('#Button2');
+  const during = await state(page);
+  assert.equal(during.busy, 'true');
+  assert.equal(during.coor, '12');
+  assert.equal(during.focused, 'Button1');
+  assert.ok(during.viewShown && !during.ended);
+  await page.evaluate(() => { window.endHeld = false; window.releaseEnd(); });
+  const ended = await state(page);
+  assert.equal(ended.coor, '123');
+  assert.ok(!ended.viewShown && !ended.panelShown && ended.ended);
+  assert.equal(ended.repaints, 106, 'Exit came after the whole drawing');
+  await page.close();
+});
+
+test('closing the panel hides it; closing the view window ends the program', async () => {
+  const page = await openPage();
+  await page.click('#ControlPanel .close');
+  let now = await state(page);
+  assert.ok(!now.panelShown && now.viewShown && !now.ended);
+  await page.click('#Draw3D .close');
+  now = await state(page);
+  assert.ok(!now.viewShown && now.ended);
+  const notice = await page.$eval('#Ended', (ended) => ended.textContent);
+  assert.match(notice, /Ormelin has ended/);
+  assert.match(notice, /reload/i);
+  await page.close();
+});
+
+test('an error box closes with Enter on OK and the program goes on', async () => {
+  const page = await openPage();
+  await typeInto(page, 'EditBeta', '1e400');
+  await start(page);
+  assert.ok((await state(page)).errorOpen);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'ErrorBoxOK');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => !document.getElementById('ErrorBox').open);
+  await typeInto(page, 'EditBeta', '20');
+  await start(page);
+  assert.ok((await canvasPixels(page)).equals((await rendered({})).pixels));
+  await page.close();
+});
+
+test('axe finds no accessibility violations after a drawing and with the error box open', async () => {
+  const page = await openPage();
+  await start(page);
+  await page.evaluate(axeSource);
+  const violations = async () => page.evaluate(async () =>
+    (await window.axe.run(document)).violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(', ')}`));
+  assert.deepEqual(await violations(), []);
+  await typeInto(page, 'EditBeta', '0');
+  await start(page);
+  assert.deepEqual(await violations(), []);
+  await page.close();
+});
