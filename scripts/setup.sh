@@ -6,6 +6,10 @@
 #   setup.sh test [TARGET...]  what the whole test suite needs; builds everything (or the targets named)
 #   setup.sh arm64 [TARGET...] the test suite's tools, cross compilers, arm64 libraries and qemu;
 #                              cross-builds in build-arm64/ (scripts/cross-arm64.sh runs its tests)
+#   setup.sh web               Emscripten; builds the browser edition in build-web/, the site in
+#                              build-web/site/ (scripts/serve-web.sh serves it)
+# The test suite includes the browser edition's tests: `test` also sets up and builds what `web` does,
+# with the browsers and the drivers that the tests use.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 mode=${1:-}
@@ -33,6 +37,15 @@ test_packages=(
   desktop-file-utils appstream             # checking the menu entry and the metainfo
   clang clang-tidy                         # fuzzing the conversions (libFuzzer), the static checks
 )
+web_packages=(
+  emscripten cmake ninja-build             # C++ to WebAssembly, with its prebuilt system libraries
+  nodejs node-acorn                        # Emscripten's JavaScript tools (acorn: its optimizer's parser)
+)
+web_test_packages=(
+  chromium firefox-esr                     # two browser engines, headless
+  webkit2gtk-driver python3-selenium xvfb  # ... and WebKit, through WebDriver under an X server
+  xauth
+)
 arm64_packages=(
   crossbuild-essential-arm64 qemu-user-static                 # compilers, and a processor to run on
   qt6-base-dev:arm64 qt6-qpa-plugins:arm64 libgl-dev:arm64     # what the program links and loads,
@@ -42,11 +55,13 @@ arm64_packages=(
 case $mode in
   run) packages=("${run_packages[@]}") configure=(-DORMELIN_TESTS=OFF -DORMELIN_BENCHMARKS=OFF) targets=("${@:-ormelin}") ;;
   install) packages=("${run_packages[@]}" "${install_packages[@]}") configure=(-DORMELIN_TESTS=OFF -DORMELIN_BENCHMARKS=OFF) targets=() ;;
-  test) packages=("${run_packages[@]}" "${install_packages[@]}" "${test_packages[@]}") configure=(-DORMELIN_TESTS=ON -DORMELIN_BENCHMARKS=ON) targets=("$@") ;;
+  test) packages=("${run_packages[@]}" "${install_packages[@]}" "${test_packages[@]}" "${web_packages[@]}" "${web_test_packages[@]}")
+        configure=(-DORMELIN_TESTS=ON -DORMELIN_BENCHMARKS=ON -DORMELIN_WEB_BUILD="$root/build-web") targets=("$@") ;;
+  web) packages=("${web_packages[@]}") configure=() targets=() ;;
   arm64) packages=("${run_packages[@]}" "${test_packages[@]}" "${arm64_packages[@]}")
          configure=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake" -DORMELIN_TESTS=ON -DORMELIN_BENCHMARKS=OFF)
          targets=("$@") ;;
-  *) echo "usage: setup.sh run|install|test|arm64 [TARGET...]" >&2; exit 2 ;;
+  *) echo "usage: setup.sh run|install|test|arm64|web [TARGET...]" >&2; exit 2 ;;
 esac
 
 sudo=()
@@ -75,6 +90,31 @@ install_missing "${packages[@]}"
 if [[ $mode == test ]]; then
   # libFuzzer's runtime is versioned with the compiler: the one that belongs to the installed clang.
   install_missing "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
+fi
+
+# The browser edition, always in build-web/: Emscripten's own CMake toolchain, the software extended
+# format. Emscripten 3.1.6's optimizer finds Debian's acorn only through NODE_PATH.
+build_web() {
+  local web=$root/build-web werror=OFF
+  [[ ${ORMELIN_CMAKE_ARGS:-} == *-DORMELIN_WERROR=ON* ]] && werror=ON
+  export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+  emcmake cmake -S "$root" -B "$web" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORMELIN_WERROR=$werror >/dev/null
+  cmake --build "$web"
+}
+if [[ $mode == web ]]; then
+  build_web
+  echo "The site is $root/build-web/site/ ($(du -sh --apparent-size "$root/build-web/site" | cut -f1)); scripts/serve-web.sh serves it"
+  exit 0
+fi
+if [[ $mode == test ]]; then
+  build_web
+  # The tests' drivers (puppeteer-core, axe-core) at the versions the lock file pins. A Node.js from
+  # outside Debian may bring its own npm.
+  command -v npm >/dev/null || install_missing npm
+  if [[ ! -d $root/web/tests/node_modules || $root/web/tests/package-lock.json -nt $root/web/tests/node_modules ]]; then
+    (cd "$root/web/tests" && npm ci --no-audit --no-fund --loglevel=error)
+    touch "$root/web/tests/node_modules"
+  fi
 fi
 
 # A build tree that exists keeps its configuration when only running or installing; a new one is made

@@ -19,7 +19,7 @@ const input = new InputQueue(document, () =>
   [Button1, Button2, [RedButton, GreenButton, BlueButton].find((b) => b.checked) || RedButton,
    EditCoor, EditAlfa, EditBeta].filter((c) => !c.disabled && !c.closest('[hidden]')));
 
-let worker = new Worker('worker.js');
+let worker = null;
 let drawing = false;
 
 // The message as the user reads it: a full stop is added unless it ends in "." or in a character
@@ -45,7 +45,7 @@ function Rez_RGB() {
 // Ends the program: the view window goes first, then the panel; the page says how to start again.
 function Exit() {
   Draw3D.hidden = true;
-  worker.terminate();
+  worker?.terminate();
   worker = null;
   ControlPanel.hidden = true;
   if (ErrorBox.open) ErrorBox.close();
@@ -53,10 +53,18 @@ function Exit() {
   control('Reload').focus();
 }
 
-worker.onmessage = ({data}) => {
+// The engine could not be loaded: a page opened as a file, say, where browsers refuse workers.
+function cannotStart(reason) {
+  const notice = control('CannotStart');
+  notice.querySelector('.reason').textContent = withFullStop(reason);
+  notice.hidden = false;
+}
+
+function onMessage({data}) {
   switch (data.type) {
   case 'ready':
     Button1.disabled = false;
+    if (document.activeElement === document.body) Button1.focus();
     if (data.message) showError(data.message);
     break;
   case 'repaint':
@@ -75,13 +83,24 @@ worker.onmessage = ({data}) => {
     }
     break;
   }
-};
-worker.onerror = (event) => {
+}
+
+function onError(event) {
   event.preventDefault();
+  if (Button1.disabled) return cannotStart(event.message || 'the engine did not load');
   drawing = false;
   Image.setAttribute('aria-busy', 'false');
+  input.drop();
   showError(event.message || 'The drawing stopped');
-};
+}
+
+try {
+  worker = new Worker('worker.js');
+  worker.onmessage = onMessage;
+  worker.onerror = onError;
+} catch (error) {
+  cannotStart(error.message);
+}
 
 Button1.addEventListener('click', Rez_RGB);
 Button2.addEventListener('click', Exit);

@@ -1,0 +1,262 @@
+#!/usr/bin/python3
+"""The page in WebKit, driven as a user drives it, as browser.test.mjs drives Chromium and Firefox:
+keys typed into the edit boxes, clicks with the mouse, the picture read back from the canvas and held
+byte for byte to ormelin-render's. Debian's WebKitWebDriver and python3-selenium, under Xvfb.
+
+  /usr/bin/python3 webkit_test.py --site build-web/site --render build/ormelin-render
+
+Exit status 0 when all pass, 1 when any fails, 77 (skipped) when WebKitWebDriver is not installed.
+"""
+import argparse
+import base64
+import functools
+import http.server
+import json
+import os
+import pathlib
+import re
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+HERE = pathlib.Path(__file__).resolve().parent
+CASES = json.loads((HERE / 'cases.json').read_text())
+HEADER = b'P6\n500 500\n255\n'
+WHITE = b'\xff' * (500 * 500 * 3)
+SKIP = 77
+
+site = render = driver = address = None
+
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    # The engine is compiled with streaming instantiation, which refuses any other type for .wasm.
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, '.wasm': 'application/wasm',
+                      '.js': 'text/javascript', '.svg': 'image/svg+xml'}
+
+    def end_headers(self):
+        self.send_header('Cache-Control', 'no-cache')
+        super().end_headers()
+
+    def log_message(self, *args):
+        pass
+
+
+def serve(directory):
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Handler, directory=directory))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server, f'http://127.0.0.1:{server.server_address[1]}/'
+
+
+def start_xvfb():
+    """An X server of our own on the first free display; None when one is already given."""
+    if os.environ.get('DISPLAY'):
+        return None
+    for number in range(90, 190):
+        if os.path.exists(f'/tmp/.X{number}-lock') or os.path.exists(f'/tmp/.X11-unix/X{number}'):
+            continue
+        xvfb = subprocess.Popen(['Xvfb', f':{number}', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Another server may take the number between the look and the start: then try the next one.
+        for _ in range(200):
+            if xvfb.poll() is not None:
+                break
+            with socket.socket(socket.AF_UNIX) as probe:
+                try:
+                    probe.connect(f'/tmp/.X11-unix/X{number}')
+                    os.environ['DISPLAY'] = f':{number}'
+                    return xvfb
+                except OSError:
+                    time.sleep(0.05)
+        xvfb.kill()
+        xvfb.wait()
+    raise RuntimeError('no free X display for Xvfb')
+
+
+def rendered(alfa='30', beta='20', coor='128', axis='red', **_):
+    """ormelin-render's picture (RGB rows) and its message, for the same texts."""
+    run = subprocess.run([render, '--horizontal', alfa, '--vertical', beta, '--coordinate', coor, '--axis', axis,
+                          '-o', '-'], capture_output=True, check=False)
+    if run.returncode not in (0, 1):
+        raise RuntimeError(f'ormelin-render exited with {run.returncode}: {run.stderr.decode()}')
+    assert run.stdout.startswith(HEADER), 'ormelin-render wrote no PPM'
+    # A line names the parameters as read; the message follows when the drawing failed.
+    lines = [line for line in run.stderr.decode().split('\n')
+             if line and not re.fullmatch(r'horizontal .* axis \w+', line)]
+    return run.stdout[len(HEADER):], '\n'.join(lines)
+
+
+# The canvas as RGB rows in base64, or null when a pixel is not opaque.
+CANVAS_PIXELS = '''
+  const data = document.getElementById('Image').getContext('2d').getImageData(0, 0, 500, 500).data;
+  const rgb = new Uint8Array(500 * 500 * 3);
+  let opaque = true;
+  for (let i = 0, j = 0; i < data.length; i += 4) {
+    rgb[j++] = data[i]; rgb[j++] = data[i + 1]; rgb[j++] = data[i + 2];
+    opaque = opaque && data[i + 3] === 255;
+  }
+  if (!opaque) return null;
+  let binary = '';
+  for (let i = 0; i < rgb.length; i += 0x8000) binary += String.fromCharCode(...rgb.subarray(i, i + 0x8000));
+  return btoa(binary);'''
+
+# Notes every change of aria-busy, so that a wait sees the end of the drawing this Start began and
+# not the idle state before the click reached the page.
+WATCH_BUSY = '''
+  window.busyChanges = [];
+  new MutationObserver((records) => { for (const r of records) busyChanges.push(r.target.getAttribute('aria-busy')); })
+    .observe(document.getElementById('Image'), {attributes: true, attributeFilter: ['aria-busy']});'''
+
+
+def differences(a, b):
+    wrong = [i // 3 for i in range(0, len(a), 3) if a[i:i + 3] != b[i:i + 3]]
+    return f'{len(wrong)} pixels, the first at column {wrong[0] % 500}, row {wrong[0] // 500}' if wrong else 'none'
+
+
+class PageTest(unittest.TestCase):
+    def setUp(self):
+        driver.get(address)
+        self.wait_for('Start to be enabled once the engine is ready',
+                      "return !document.getElementById('Button1').disabled")
+
+    def wait_for(self, what, script, timeout=60):
+        end = time.monotonic() + timeout
+        while not driver.execute_script(script):
+            if time.monotonic() > end:
+                self.fail(f'timed out waiting for {what}')
+            time.sleep(0.02)
+
+    def js(self, expression):
+        return driver.execute_script(f'return {expression}')
+
+    def canvas(self):
+        text = driver.execute_script(CANVAS_PIXELS)
+        self.assertIsNotNone(text, 'the canvas is not opaque')
+        return base64.b64decode(text)
+
+    def keys(self, *keys):
+        ActionChains(driver).send_keys(*keys).perform()
+
+    def type_into(self, id, text):
+        """Replaces an edit box's text as a user does: select all, delete, type."""
+        driver.find_element(By.ID, id).click()
+        ActionChains(driver).key_down(Keys.CONTROL).send_keys('a').key_up(Keys.CONTROL) \
+            .send_keys(Keys.BACKSPACE).perform()
+        if text:
+            self.keys(text)
+        self.assertEqual(self.js(f"document.getElementById('{id}').value"), text)
+
+    def start(self):
+        driver.execute_script(WATCH_BUSY)
+        driver.find_element(By.ID, 'Button1').click()
+        self.wait_for('the drawing to end', "return busyChanges.join() === 'true,false'")
+        self.assertEqual(self.js("document.getElementById('Image').getAttribute('aria-busy')"), 'false')
+
+    def test_the_page_starts_as_the_desktop_program_starts(self):
+        shown = driver.execute_script('''
+          const text = (id) => document.getElementById(id).textContent.trim();
+          const image = document.getElementById('Image'), box = image.getBoundingClientRect();
+          return {captions: [text('ControlPanelCaption'), text('Draw3DCaption')],
+                  radios: ['RedButton', 'GreenButton', 'BlueButton'].map((id) => document.getElementById(id).checked),
+                  edits: ['EditCoor', 'EditAlfa', 'EditBeta'].map((id) => document.getElementById(id).value),
+                  image: [image.width, image.height, box.width, box.height],
+                  busy: image.getAttribute('aria-busy')};''')
+        self.assertEqual(shown['captions'], ['Control panel', 'Ormelin'])
+        self.assertEqual(shown['radios'], [True, False, False])
+        self.assertEqual(shown['edits'], ['128', '30', '20'])
+        self.assertEqual(shown['image'], [500, 500, 500, 500], 'the picture is 500 by 500 and unscaled')
+        self.assertEqual(shown['busy'], 'false')
+        self.assertTrue(self.canvas() == WHITE, 'the raster starts white')
+
+    def test_start_draws_every_set_as_ormelin_render_draws_it(self):
+        for case in CASES:
+            with self.subTest(case['name']):
+                # A set that failed before its box was closed would block the next one's input.
+                if self.js("document.getElementById('ErrorBox').open"):
+                    self.setUp()
+                pixels, message = rendered(**case)
+                before = self.canvas()
+                self.type_into('EditAlfa', case.get('alfa', '30'))
+                self.type_into('EditBeta', case.get('beta', '20'))
+                self.type_into('EditCoor', case.get('coor', '128'))
+                driver.find_element(By.ID, case.get('axis', 'red').capitalize() + 'Button').click()
+                self.start()
+                after = self.canvas()
+                # A set that fails while its texts are read leaves the previous picture, where the
+                # renderer has only its white raster.
+                fails_before_clearing = message != '' and pixels == WHITE
+                wanted = before if fails_before_clearing and after != pixels else pixels
+                self.assertTrue(after == wanted,
+                                f"the canvas differs from the renderer's picture in {differences(after, wanted)}")
+                self.assertEqual(self.js("document.getElementById('ErrorBox').open"), message != '',
+                                 f'the error box is open exactly when the renderer says {message!r}')
+                if message:
+                    self.assertEqual(self.js("['ErrorBoxCaption', 'ErrorBoxMessage'].map("
+                                             "(id) => document.getElementById(id).textContent)"),
+                                     ['ormelin', message])
+                    driver.find_element(By.ID, 'ErrorBoxOK').click()
+                    self.wait_for('the error box to close', "return !document.getElementById('ErrorBox').open", 10)
+
+    def test_tab_goes_through_the_controls_in_their_order(self):
+        driver.execute_script("document.getElementById('Button1').focus()")
+        order = [self.js('document.activeElement.id')]
+        for _ in range(5):
+            self.keys(Keys.TAB)
+            order.append(self.js('document.activeElement.id'))
+        self.assertEqual(order, ['Button1', 'Button2', 'RedButton', 'EditCoor', 'EditAlfa', 'EditBeta'])
+
+    def test_exit_ends_the_program(self):
+        driver.find_element(By.ID, 'Button2').click()
+        shown = {id: driver.find_element(By.ID, id).is_displayed() for id in ('Draw3D', 'ControlPanel', 'Ended')}
+        self.assertEqual(shown, {'Draw3D': False, 'ControlPanel': False, 'Ended': True})
+
+
+def main():
+    global site, render, driver, address, ActionChains, By, Keys
+    parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
+    parser.add_argument('--site', default=os.environ.get('ORMELIN_SITE'), help='the built site (ORMELIN_SITE)')
+    parser.add_argument('--render', default=os.environ.get('ORMELIN_RENDER'), help='ormelin-render (ORMELIN_RENDER)')
+    arguments = parser.parse_args()
+    if not arguments.site or not arguments.render:
+        parser.error('both --site and --render are needed')
+    site, render = os.path.abspath(arguments.site), os.path.abspath(arguments.render)
+    for path in (os.path.join(site, 'index.html'), render):
+        if not os.path.isfile(path):
+            parser.error(f'no such file: {path}')
+    if not shutil.which('WebKitWebDriver'):
+        print('SKIP: WebKitWebDriver is not installed (Debian package webkit2gtk-driver)')
+        return SKIP
+    from selenium import webdriver
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+
+    profile = tempfile.mkdtemp(prefix='ormelin-webkit-')
+    # A fresh profile: the browser keeps its data, cache and settings where these say.
+    for name in ('XDG_CONFIG_HOME', 'XDG_CACHE_HOME', 'XDG_DATA_HOME', 'XDG_STATE_HOME'):
+        os.environ[name] = os.path.join(profile, name.lower())
+    server = xvfb = None
+    try:
+        server, address = serve(site)
+        xvfb = start_xvfb()
+        driver = webdriver.WebKitGTK(options=webdriver.WebKitGTKOptions())
+        driver.set_window_rect(0, 0, 1280, 1024)
+        result = unittest.TextTestRunner(verbosity=2).run(unittest.defaultTestLoader.loadTestsFromTestCase(PageTest))
+        return 0 if result.wasSuccessful() else 1
+    finally:
+        if driver:
+            driver.quit()
+        if server:
+            server.shutdown()
+        if xvfb:
+            xvfb.terminate()
+            xvfb.wait()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+if __name__ == '__main__':
+    sys.exit(main())
