@@ -25,8 +25,9 @@ EM_JS(void, ShowRectangle, (const std::uint8_t* pixels, int left, int top, int w
     Module["showRectangle"](HEAPU8.slice(pixels, pixels + 4 * width * height), left, top, width, height);
 });
 
-void Repaint(void*) {
-    TRaster& raster = Draw3D->Image->Raster;
+// Converts what the drawing changed since the last repaint to RGBA and hands it over.
+void Repaint(void* screen) {
+    TRaster& raster = static_cast<TEngine3D*>(screen)->Image->Raster;
     const DirtyRect changed = raster.TakeDirty();
     if (changed.Empty()) return;
     const std::int32_t width = changed.Right - changed.Left + 1;
@@ -42,6 +43,10 @@ void Repaint(void*) {
     }
     ShowRectangle(Screen.get(), changed.Left, changed.Top, width, changed.Bottom - changed.Top + 1);
 }
+
+// Start's drawing and the warm-up's are this one function, so that warming it up warms the code that
+// Start runs: a browser tiers up each function by its own use.
+[[gnu::noinline]] void Draw(TEngine3D& view, const SceneParameters& parameters) { DrawRgbCube(view, parameters); }
 
 // Runs one handler; its error ends it, and its message goes to the page's error box.
 template <class Handler>
@@ -67,7 +72,7 @@ EMSCRIPTEN_KEEPALIVE const char* SetDraw3D() {
         Draw3D = std::make_unique<TEngine3D>();
         Draw3D->SetImageSize(500, 500);
         Screen = std::make_unique<std::uint8_t[]>(4 * std::size_t{500} * 500);
-        Draw3D->Image->ShowOn(Repaint, nullptr);
+        Draw3D->Image->ShowOn(Repaint, Draw3D.get());
     });
 }
 
@@ -77,20 +82,22 @@ EMSCRIPTEN_KEEPALIVE const char* Rez_RGB(const char* alfa, std::size_t alfaLengt
                                          std::size_t betaLength, const char* coor, std::size_t coorLength,
                                          bool red, bool green, bool blue) {
     return Reporting([&] {
-        DrawRgbCube(*Draw3D, ReadParameters({alfa, alfaLength}, {beta, betaLength}, {coor, coorLength}, red,
-                                            green, blue));
+        Draw(*Draw3D, ReadParameters({alfa, alfaLength}, {beta, betaLength}, {coor, coorLength}, red, green, blue));
     });
 }
 
 // What the drawing wrote since the last repaint, shown as the window system's own repaint would.
-EMSCRIPTEN_KEEPALIVE void ShowRest() { Repaint(nullptr); }
+EMSCRIPTEN_KEEPALIVE void ShowRest() { Draw3D->Image->Repaint(); }
 
-// One whole drawing into a scratch engine that nobody sees, so that the browser has compiled the
-// drawing's code at full speed before the first Start.
+// One whole drawing into a scratch engine, its repaints handed over as Start's are (the worker marks
+// them, and the page does not show them), so that the browser has compiled the drawing's code and its
+// way to the page at full speed before the first Start.
 EMSCRIPTEN_KEEPALIVE void WarmUp() {
+    if (!Screen) return;  // start-up failed: there is nothing to draw for
     TEngine3D scratch;
     scratch.SetImageSize(500, 500);
-    DrawRgbCube(scratch, SceneParameters{});
+    scratch.Image->ShowOn(Repaint, &scratch);
+    Draw(scratch, SceneParameters{});
 }
 
 }  // extern "C"

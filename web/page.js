@@ -10,10 +10,11 @@ const EditCoor = control('EditCoor'), EditAlfa = control('EditAlfa'), EditBeta =
 const Image = control('Image');
 const ErrorBox = control('ErrorBox');
 
-// The raster on the screen: opaque, and white until the first repaint.
+// The raster on the screen: opaque, and white until the first repaint, put there the way every
+// repaint is put, so that the first Start does not pay for that way's first use.
 const screen = Image.getContext('2d', {alpha: false});
-screen.fillStyle = '#ffffff';
-screen.fillRect(0, 0, Image.width, Image.height);
+screen.putImageData(new ImageData(new Uint8ClampedArray(4 * Image.width * Image.height).fill(255),
+                                  Image.width, Image.height), 0, 0);
 
 const input = new InputQueue(document, () =>
   [Button1, Button2, [RedButton, GreenButton, BlueButton].find((b) => b.checked) || RedButton,
@@ -66,6 +67,8 @@ function onMessage({data}) {
     Button1.disabled = false;
     if (document.activeElement === document.body) Button1.focus();
     if (data.message) showError(data.message);
+    break;
+  case 'warm':  // a repaint of the worker's warm-up drawing: not for the screen
     break;
   case 'repaint':
     screen.putImageData(new ImageData(new Uint8ClampedArray(data.pixels), data.width, data.height),

@@ -17,12 +17,14 @@ function textIn(module, text) {
 }
 
 function start({alfa, beta, coor, red, green, blue}) {
+  let begun = performance.now();
   const texts = [alfa, beta, coor].map((text) => textIn(engine, text));
   let message = null;
   if (texts.includes(0)) {
     message = 'Out of memory';
   } else {
     const [a, b, c] = texts;
+    begun = performance.now();
     const stopped = engine._Rez_RGB(a.address, a.length, b.address, b.length, c.address, c.length,
                                     red, green, blue);
     // An error leaves what was drawn after the last repaint; the screen shows all of it.
@@ -31,21 +33,39 @@ function start({alfa, beta, coor, red, green, blue}) {
       engine._ShowRest();
     }
   }
+  const drawing = performance.now() - begun;  // for the benchmark: the engine's part of a Start
   for (const text of texts) if (text) engine._free(text.address);
-  postMessage({type: 'done', message});
+  postMessage({type: 'done', message, drawing});
+}
+
+// Browsers compile WebAssembly in tiers: a quick first tier at once, the optimised code later, in the
+// background. Warm-up drawings go on until two running take about as long as the fastest, so that the
+// first Start already runs at full speed; a few at most, so the page is ready within a second or so.
+// The warm-up's repaints take the way to the page that Start's take, marked so that the page drops them:
+// the first Start was still about twice as slow in Chromium when they stopped short of it.
+let warming = false;
+function warmUp() {
+  warming = true;
+  const times = [];
+  for (let round = 0; round < 8; ++round) {
+    const begun = performance.now();
+    engine._WarmUp();
+    times.push(performance.now() - begun);
+    const fastest = Math.min(...times);
+    if (times.length >= 3 && times.slice(-2).every((time) => time <= 1.15 * fastest)) break;
+  }
+  warming = false;
+  return times;
 }
 
 OrmelinEngine({
   showRectangle(pixels, left, top, width, height) {
-    postMessage({type: 'repaint', pixels: pixels.buffer, left, top, width, height}, [pixels.buffer]);
+    postMessage({type: warming ? 'warm' : 'repaint', pixels: pixels.buffer, left, top, width, height}, [pixels.buffer]);
   },
 }).then((module) => {
   engine = module;
   const failed = engine._SetDraw3D();
-  const begun = performance.now();
-  engine._WarmUp();
-  postMessage({type: 'ready', message: failed ? engine.UTF8ToString(failed) : null,
-               warmUp: performance.now() - begun});
+  postMessage({type: 'ready', message: failed ? engine.UTF8ToString(failed) : null, warmUp: warmUp()});
   onmessage = ({data}) => {
     if (data.type === 'start') start(data);
   };

@@ -96,7 +96,10 @@ async function pageLoad(browser, address) {
     const page = await context.newPage();
     await page.evaluateOnNewDocument(probe);
     await page.goto(address);
-    await page.waitForFunction(() => window.ormelinBench.ready !== null, {timeout: 60000});
+    // Start enabled with no time recorded means the probe missed it: say so rather than wait.
+    await page.waitForFunction(() => window.ormelinBench.ready !== null || !document.getElementById('Button1').disabled,
+                               {timeout: 60000});
+    if (await page.evaluate(() => window.ormelinBench.ready === null)) throw new Error('the probe missed ready');
     for (let n = 1; n <= starts; ++n) {
       await page.click('#Button1');
       await page.evaluate((count) => window.ormelinBench.ended(count), n);

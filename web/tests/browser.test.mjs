@@ -239,7 +239,7 @@ test('input given during a drawing waits for its end: a click, typed text, then 
   await page.goto(address);
   await page.waitForSelector('#Button1:not([disabled])');
   await typeInto(page, 'EditCoor', '12');
-  await page.evaluate(() => { window.endHeld = true; });
+  await page.evaluate(() => { window.endHeld = true; window.repaints = 0; });
   await page.click('#Button1');
   await page.waitForFunction(() => window.releaseEnd);
   await page.click('#EditCoor');

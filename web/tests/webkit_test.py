@@ -16,6 +16,7 @@ import os
 import pathlib
 import re
 import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -105,16 +106,20 @@ CANVAS_PIXELS = '''
   return btoa(binary);'''
 
 # Notes every change of aria-busy, so that a wait sees the end of the drawing this Start began and
-# not the idle state before the click reached the page.
+# not the idle state before the click reached the page. One observer for the page's life.
 WATCH_BUSY = '''
   window.busyChanges = [];
-  new MutationObserver((records) => { for (const r of records) busyChanges.push(r.target.getAttribute('aria-busy')); })
-    .observe(document.getElementById('Image'), {attributes: true, attributeFilter: ['aria-busy']});'''
+  window.busyWatch = window.busyWatch || new MutationObserver((records) => {
+    for (const r of records) window.busyChanges.push(r.target.getAttribute('aria-busy'));
+  });
+  busyWatch.observe(document.getElementById('Image'), {attributes: true, attributeFilter: ['aria-busy']});'''
 
 
 def differences(a, b):
+    if a == b:
+        return 'none'
     wrong = [i // 3 for i in range(0, len(a), 3) if a[i:i + 3] != b[i:i + 3]]
-    return f'{len(wrong)} pixels, the first at column {wrong[0] % 500}, row {wrong[0] // 500}' if wrong else 'none'
+    return f'{len(wrong)} pixels, the first at column {wrong[0] % 500}, row {wrong[0] // 500}'
 
 
 class PageTest(unittest.TestCase):
@@ -235,6 +240,9 @@ def main():
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys
 
+    # A test driver's timeout stops us with SIGTERM: end the run as Ctrl+C does, which unittest lets
+    # through, and clean up the browser and the X server all the same.
+    signal.signal(signal.SIGTERM, signal.default_int_handler)
     profile = tempfile.mkdtemp(prefix='ormelin-webkit-')
     # A fresh profile: the browser keeps its data, cache and settings where these say.
     for name in ('XDG_CONFIG_HOME', 'XDG_CACHE_HOME', 'XDG_DATA_HOME', 'XDG_STATE_HOME'):
@@ -259,4 +267,7 @@ def main():
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    try:
+        sys.exit(main())
+    except KeyboardInterrupt:
+        sys.exit('stopped')
