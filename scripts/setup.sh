@@ -43,8 +43,8 @@ web_packages=(
 )
 web_test_packages=(
   chromium firefox-esr                     # two browser engines, headless
-  webkit2gtk-driver python3-selenium xvfb  # ... and WebKit, through WebDriver under an X server
-  xauth
+  webkit2gtk-driver python3-selenium xvfb  # ... WebKit, through WebDriver under an X server,
+  chromium-driver xauth                    # ... and Chromium through WebDriver too
 )
 arm64_packages=(
   crossbuild-essential-arm64 qemu-user-static                 # compilers, and a processor to run on
@@ -112,8 +112,15 @@ if [[ $mode == test ]]; then
   # outside Debian may bring its own npm.
   command -v npm >/dev/null || install_missing npm
   if [[ ! -d $root/web/tests/node_modules || $root/web/tests/package-lock.json -nt $root/web/tests/node_modules ]]; then
-    (cd "$root/web/tests" && npm ci --no-audit --no-fund --loglevel=error)
-    touch "$root/web/tests/node_modules"
+    # Without npm's registry (a network that does not reach it, or one whose certificates this system
+    # does not trust) those tests are skipped, loudly; the WebDriver tests need Debian's packages only.
+    if (cd "$root/web/tests" && npm ci --no-audit --no-fund --loglevel=error); then
+      touch "$root/web/tests/node_modules"
+    else
+      rm -rf "$root/web/tests/node_modules"
+      echo "WARNING: npm could not install puppeteer-core and axe-core: the tests in Chromium and Firefox through" >&2
+      echo "WARNING: puppeteer-core will be skipped; those through WebDriver (WebKit, Chromium) still run" >&2
+    fi
   fi
 fi
 

@@ -1,20 +1,28 @@
 // The page in a real browser, driven as a user drives it: keys typed into the edit boxes, clicks with
 // the mouse, the picture read back from the canvas and held byte for byte to ormelin-render's.
 //   ORMELIN_BROWSER=chromium|firefox ORMELIN_SITE=build-web/site ORMELIN_RENDER=build/ormelin-render
-//   node --test browser.test.mjs
+//   node browser.test.mjs
+// Exit status 77 (skipped) when puppeteer-core and axe-core are not installed here (npm ci).
 import {after, before, test} from 'node:test';
 import assert from 'node:assert/strict';
 import {execFile} from 'node:child_process';
 import {readFileSync} from 'node:fs';
 import {createRequire} from 'node:module';
-import {launch} from './browsers.mjs';
 import {serve} from './serve.mjs';
+
+let launch, axeSource;
+try {
+  ({launch} = await import('./browsers.mjs'));
+  axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+} catch (error) {
+  console.log(`SKIP: the drivers are not installed (npm ci in web/tests): ${error.message}`);
+  process.exit(77);
+}
 
 const kind = process.env.ORMELIN_BROWSER || 'chromium';
 const site = process.env.ORMELIN_SITE;
 const render = process.env.ORMELIN_RENDER;
 const cases = JSON.parse(readFileSync(new URL('cases.json', import.meta.url)));
-const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
 let browser, server, address;
 before(async () => {

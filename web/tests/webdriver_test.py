@@ -1,11 +1,12 @@
 #!/usr/bin/python3
-"""The page in WebKit, driven as a user drives it, as browser.test.mjs drives Chromium and Firefox:
-keys typed into the edit boxes, clicks with the mouse, the picture read back from the canvas and held
-byte for byte to ormelin-render's. Debian's WebKitWebDriver and python3-selenium, under Xvfb.
+"""The page in WebKit or Chromium through WebDriver, driven as a user drives it, as browser.test.mjs
+drives Chromium and Firefox: keys typed into the edit boxes, clicks with the mouse, the picture read
+back from the canvas and held byte for byte to ormelin-render's. Debian's python3-selenium with
+WebKitWebDriver (under Xvfb) or ChromeDriver: nothing beyond Debian's packages.
 
-  /usr/bin/python3 webkit_test.py --site build-web/site --render build/ormelin-render
+  /usr/bin/python3 webdriver_test.py --browser webkit|chromium --site build-web/site --render build/ormelin-render
 
-Exit status 0 when all pass, 1 when any fails, 77 (skipped) when WebKitWebDriver is not installed.
+Exit status 0 when all pass, 1 when any fails, 77 (skipped) when the browser's driver is not installed.
 """
 import argparse
 import base64
@@ -220,9 +221,25 @@ class PageTest(unittest.TestCase):
         self.assertEqual(shown, {'Draw3D': False, 'ControlPanel': False, 'Ended': True})
 
 
+def start_chromium(webdriver, profile):
+    """Headless, with the closed network's flags; without its sandbox only as root, where it refuses
+    to start with it."""
+    from selenium.webdriver.chrome.service import Service
+    options = webdriver.ChromeOptions()
+    options.binary_location = shutil.which('chromium')
+    for flag in ('--headless=new', '--disable-gpu', '--disable-quic', '--no-first-run',
+                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                 '--disable-dev-shm-usage', '--window-size=1280,1024', f'--user-data-dir={profile}/chromium'):
+        options.add_argument(flag)
+    if os.geteuid() == 0:
+        options.add_argument('--no-sandbox')
+    return webdriver.Chrome(service=Service(executable_path=shutil.which('chromedriver')), options=options)
+
+
 def main():
     global site, render, driver, address, ActionChains, By, Keys
     parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
+    parser.add_argument('--browser', choices=('webkit', 'chromium'), default='webkit')
     parser.add_argument('--site', default=os.environ.get('ORMELIN_SITE'), help='the built site (ORMELIN_SITE)')
     parser.add_argument('--render', default=os.environ.get('ORMELIN_RENDER'), help='ormelin-render (ORMELIN_RENDER)')
     arguments = parser.parse_args()
@@ -232,8 +249,10 @@ def main():
     for path in (os.path.join(site, 'index.html'), render):
         if not os.path.isfile(path):
             parser.error(f'no such file: {path}')
-    if not shutil.which('WebKitWebDriver'):
-        print('SKIP: WebKitWebDriver is not installed (Debian package webkit2gtk-driver)')
+    chromium = arguments.browser == 'chromium'
+    needed = ('chromedriver', 'chromium-driver') if chromium else ('WebKitWebDriver', 'webkit2gtk-driver')
+    if not shutil.which(needed[0]) or (chromium and not shutil.which('chromium')):
+        print(f'SKIP: {needed[0]} is not installed (Debian package {needed[1]})')
         return SKIP
     from selenium import webdriver
     from selenium.webdriver.common.action_chains import ActionChains
@@ -243,16 +262,19 @@ def main():
     # A test driver's timeout stops us with SIGTERM: end the run as Ctrl+C does, which unittest lets
     # through, and clean up the browser and the X server all the same.
     signal.signal(signal.SIGTERM, signal.default_int_handler)
-    profile = tempfile.mkdtemp(prefix='ormelin-webkit-')
+    profile = tempfile.mkdtemp(prefix=f'ormelin-{arguments.browser}-')
     # A fresh profile: the browser keeps its data, cache and settings where these say.
     for name in ('XDG_CONFIG_HOME', 'XDG_CACHE_HOME', 'XDG_DATA_HOME', 'XDG_STATE_HOME'):
         os.environ[name] = os.path.join(profile, name.lower())
     server = xvfb = None
     try:
         server, address = serve(site)
-        xvfb = start_xvfb()
-        driver = webdriver.WebKitGTK(options=webdriver.WebKitGTKOptions())
-        driver.set_window_rect(0, 0, 1280, 1024)
+        if chromium:
+            driver = start_chromium(webdriver, profile)
+        else:
+            xvfb = start_xvfb()
+            driver = webdriver.WebKitGTK(options=webdriver.WebKitGTKOptions())
+            driver.set_window_rect(0, 0, 1280, 1024)
         result = unittest.TextTestRunner(verbosity=2).run(unittest.defaultTestLoader.loadTestsFromTestCase(PageTest))
         return 0 if result.wasSuccessful() else 1
     finally:
