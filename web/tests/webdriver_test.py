@@ -221,10 +221,28 @@ class PageTest(unittest.TestCase):
         self.assertEqual(shown, {'Draw3D': False, 'ControlPanel': False, 'Ended': True})
 
 
-def start_chromium(webdriver, profile):
+def start_driver(command):
+    """A WebDriver server of our own on 127.0.0.1: a system without /etc/hosts has no "localhost",
+    where Selenium would start and look for it."""
+    with socket.socket() as probe:
+        probe.bind(('127.0.0.1', 0))
+        port = probe.getsockname()[1]
+    process = subprocess.Popen([*command, f'--port={port}'], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    end = time.monotonic() + 30
+    while True:
+        try:
+            socket.create_connection(('127.0.0.1', port), timeout=1).close()
+            return process, f'http://127.0.0.1:{port}'
+        except OSError:
+            if process.poll() is not None or time.monotonic() > end:
+                process.kill()
+                raise RuntimeError(f'{command[0]} did not start') from None
+            time.sleep(0.05)
+
+
+def chromium_options(webdriver, profile):
     """Headless, with the closed network's flags; without its sandbox only as root, where it refuses
     to start with it."""
-    from selenium.webdriver.chrome.service import Service
     options = webdriver.ChromeOptions()
     options.binary_location = shutil.which('chromium')
     for flag in ('--headless=new', '--disable-gpu', '--disable-quic', '--no-first-run',
@@ -233,7 +251,7 @@ def start_chromium(webdriver, profile):
         options.add_argument(flag)
     if os.geteuid() == 0:
         options.add_argument('--no-sandbox')
-    return webdriver.Chrome(service=Service(executable_path=shutil.which('chromedriver')), options=options)
+    return options
 
 
 def main():
@@ -266,20 +284,24 @@ def main():
     # A fresh profile: the browser keeps its data, cache and settings where these say.
     for name in ('XDG_CONFIG_HOME', 'XDG_CACHE_HOME', 'XDG_DATA_HOME', 'XDG_STATE_HOME'):
         os.environ[name] = os.path.join(profile, name.lower())
-    server = xvfb = None
+    server = xvfb = service = None
     try:
         server, address = serve(site)
-        if chromium:
-            driver = start_chromium(webdriver, profile)
-        else:
+        if not chromium:
             xvfb = start_xvfb()
-            driver = webdriver.WebKitGTK(options=webdriver.WebKitGTKOptions())
+        service, url = start_driver([shutil.which(needed[0])] + ([] if chromium else ['--host=127.0.0.1']))
+        options = chromium_options(webdriver, profile) if chromium else webdriver.WebKitGTKOptions()
+        driver = webdriver.Remote(command_executor=url, options=options)
+        if not chromium:
             driver.set_window_rect(0, 0, 1280, 1024)
         result = unittest.TextTestRunner(verbosity=2).run(unittest.defaultTestLoader.loadTestsFromTestCase(PageTest))
         return 0 if result.wasSuccessful() else 1
     finally:
         if driver:
             driver.quit()
+        if service:
+            service.terminate()
+            service.wait()
         if server:
             server.shutdown()
         if xvfb:
