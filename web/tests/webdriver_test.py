@@ -240,18 +240,27 @@ def start_driver(command):
             time.sleep(0.05)
 
 
-def chromium_options(webdriver, profile):
+def start_chromium(profile):
     """Headless, with the closed network's flags; without its sandbox only as root, where it refuses
-    to start with it."""
-    options = webdriver.ChromeOptions()
-    options.binary_location = shutil.which('chromium')
-    for flag in ('--headless=new', '--disable-gpu', '--disable-quic', '--no-first-run',
-                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                 '--disable-dev-shm-usage', '--window-size=1280,1024', f'--user-data-dir={profile}/chromium'):
-        options.add_argument(flag)
+    to start with it. Started here and reached by address: ChromeDriver would reach a browser it
+    started itself through "localhost"."""
+    data = os.path.join(profile, 'chromium')
+    flags = ['--headless=new', '--disable-gpu', '--disable-quic', '--no-first-run',
+             '--disable-background-networking', '--disable-component-update', '--disable-sync',
+             '--disable-dev-shm-usage', '--window-size=1280,1024', f'--user-data-dir={data}',
+             '--remote-debugging-address=127.0.0.1', '--remote-debugging-port=0']
     if os.geteuid() == 0:
-        options.add_argument('--no-sandbox')
-    return options
+        flags.append('--no-sandbox')
+    process = subprocess.Popen([shutil.which('chromium'), *flags, 'about:blank'],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    active = os.path.join(data, 'DevToolsActivePort')  # the port it took, once it listens
+    end = time.monotonic() + 60
+    while not (os.path.isfile(active) and open(active).read().strip()):
+        if process.poll() is not None or time.monotonic() > end:
+            process.kill()
+            raise RuntimeError('chromium did not start')
+        time.sleep(0.05)
+    return process, f'127.0.0.1:{open(active).read().split()[0]}'
 
 
 def main():
@@ -284,13 +293,17 @@ def main():
     # A fresh profile: the browser keeps its data, cache and settings where these say.
     for name in ('XDG_CONFIG_HOME', 'XDG_CACHE_HOME', 'XDG_DATA_HOME', 'XDG_STATE_HOME'):
         os.environ[name] = os.path.join(profile, name.lower())
-    server = xvfb = service = None
+    server = xvfb = service = browser = None
     try:
         server, address = serve(site)
-        if not chromium:
+        if chromium:
+            browser, debugger = start_chromium(profile)
+            options = webdriver.ChromeOptions()
+            options.debugger_address = debugger
+        else:
             xvfb = start_xvfb()
+            options = webdriver.WebKitGTKOptions()
         service, url = start_driver([shutil.which(needed[0])] + ([] if chromium else ['--host=127.0.0.1']))
-        options = chromium_options(webdriver, profile) if chromium else webdriver.WebKitGTKOptions()
         driver = webdriver.Remote(command_executor=url, options=options)
         if not chromium:
             driver.set_window_rect(0, 0, 1280, 1024)
@@ -299,9 +312,10 @@ def main():
     finally:
         if driver:
             driver.quit()
-        if service:
-            service.terminate()
-            service.wait()
+        for process in (service, browser):
+            if process:
+                process.terminate()
+                process.wait()
         if server:
             server.shutdown()
         if xvfb:
