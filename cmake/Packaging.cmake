@@ -1,7 +1,6 @@
 # The Debian package: `cmake --build build --target package` writes build/ormelin_<version>-1_<arch>.deb
 # with everything `cmake --install` installs, under /usr (the DEB generator's prefix).
-set(ORMELIN_PACKAGE_MAINTAINER "Ormelin maintainers <maintainers@ormelin.org>"
-    CACHE STRING "Maintainer field of the Debian package")
+# The maintainer (ORMELIN_PACKAGE_MAINTAINER) is set in data/, whose changelog names it too.
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ormelin)
@@ -13,8 +12,10 @@ own colour. A control panel takes the axis of a cut through the cube, where
 the cut meets that axis and the viewing direction as two angles; Start draws
 the faces red 0, green 0 and blue 0, the three colour axes and the cut.
 
-The package also has ormelin-render, which draws the same picture into a PNG
-or PPM file without a display.]=])
+The package also has ormelin-render, which draws the same pictures without a
+display: one into a PNG or PPM file, or a sweep of one parameter (the cube
+turning, the cut moving through it) into one file a frame or one lossless
+animated WebP file, or a batch of pictures listed in a file.]=])
 set(CPACK_STRIP_FILES ON)
 # The source package (target package_source) is the work tree without its builds and its history.
 set(CPACK_SOURCE_GENERATOR TXZ)

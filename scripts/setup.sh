@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing for one kind of work, then configures and builds in
 # build/. Quick when nothing changed. Used by run.sh and test.sh; works on Debian 12 and 13.
-#   setup.sh run [TARGET...]   what running needs; builds the program (or the targets named)
+#   setup.sh run [TARGET...]   what running needs; builds the two programs (or the targets named)
 #   setup.sh install           what installing and packaging need; builds everything but the tests
 #   setup.sh test [TARGET...]  what the whole test suite needs; builds everything (or the targets named)
 #   setup.sh arm64 [TARGET...] the test suite's tools, cross compilers, arm64 libraries and qemu;
@@ -24,6 +24,7 @@ run_packages=(
   libwebp-dev                              # the renderer's animations (lossless WebP)
   qt6-wayland                              # a Wayland desktop without an X server beside it
   fonts-liberation2                        # a sans serif, so text renders on a bare machine
+  scdoc                                    # the manual pages, from their plain-text sources
 )
 install_packages=(
   dpkg-dev file                            # the Debian package's library dependencies
@@ -36,6 +37,8 @@ test_packages=(
   weston xwayland                          # ... and under a Wayland compositor
   desktop-file-utils appstream             # checking the menu entry and the metainfo
   clang clang-tidy                         # fuzzing the conversions (libFuzzer), the static checks
+  lintian man-db                           # checking the Debian package and its manual pages
+  webp                                     # img2webp, the animations' benchmark's yardstick
 )
 web_packages=(
   emscripten cmake ninja-build             # C++ to WebAssembly, with its prebuilt system libraries
@@ -53,7 +56,8 @@ arm64_packages=(
   libwebp-dev:arm64                                            # ... and the renderer's animations
 )
 case $mode in
-  run) packages=("${run_packages[@]}") configure=(-DORMELIN_TESTS=OFF -DORMELIN_BENCHMARKS=OFF) targets=("${@:-ormelin}") ;;
+  run) packages=("${run_packages[@]}") configure=(-DORMELIN_TESTS=OFF -DORMELIN_BENCHMARKS=OFF) targets=("$@")
+       ((${#targets[@]})) || targets=(ormelin ormelin-render) ;;
   install) packages=("${run_packages[@]}" "${install_packages[@]}") configure=(-DORMELIN_TESTS=OFF -DORMELIN_BENCHMARKS=OFF) targets=() ;;
   test) packages=("${run_packages[@]}" "${install_packages[@]}" "${test_packages[@]}" "${web_packages[@]}" "${web_test_packages[@]}")
         configure=(-DORMELIN_TESTS=ON -DORMELIN_BENCHMARKS=ON -DORMELIN_WEB_BUILD="$root/build-web") targets=("$@") ;;

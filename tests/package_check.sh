@@ -69,7 +69,10 @@ for clause in "${clauses[@]}"; do
 done
 # Files: exactly these, owned by root, executables 0755, the rest 0644, directories 0755.
 expected=(./usr/bin/ormelin ./usr/bin/ormelin-render
-  "./usr/share/applications/$app_id.desktop" "./usr/share/metainfo/$app_id.metainfo.xml")
+  "./usr/share/applications/$app_id.desktop" "./usr/share/metainfo/$app_id.metainfo.xml"
+  ./usr/share/man/man1/ormelin.1.gz ./usr/share/man/man1/ormelin-render.1.gz
+  ./usr/share/doc/ormelin/copyright ./usr/share/doc/ormelin/changelog.Debian.gz
+  ./usr/share/lintian/overrides/ormelin)
 for size in $icon_sizes; do expected+=("./usr/share/icons/hicolor/${size}x$size/apps/$app_id.png"); done
 dpkg-deb -c "$deb" >"$work/contents"
 actual_files=$(awk '$1 ~ /^-/ {print $6}' "$work/contents" | sort)
@@ -156,6 +159,42 @@ if ! command -v appstreamcli >/dev/null; then
 elif ! appstreamcli validate-tree --no-net "$root" >"$work/tree.log" 2>&1; then
   cat "$work/tree.log" >&2
   fail "appstreamcli does not accept the installed tree"
+fi
+
+# The manual pages render without a complaint from groff, and say what they should.
+for page in ormelin ormelin-render; do
+  manual=$root/usr/share/man/man1/$page.1.gz
+  [[ -f $manual ]] || continue  # missing from the files above
+  if ! text=$(MANWIDTH=80 man --warnings -l "$manual" 2>"$work/man.log") || [[ -s $work/man.log ]]; then
+    cat "$work/man.log" >&2
+    fail "man cannot render $page(1) cleanly"
+  fi
+  [[ $text == *"$page - "* && $text == *SYNOPSIS* ]] || fail "$page(1) has no NAME or SYNOPSIS"
+done
+if [[ -f $root/usr/share/man/man1/ormelin-render.1.gz ]]; then
+  # Every option the renderer's own usage names is in its manual page.
+  manual_text=$(MANWIDTH=200 man -l "$root/usr/share/man/man1/ormelin-render.1.gz" 2>/dev/null)
+  for option in $("$built_render" --help | grep -oE -- '--[a-z]+|-[a-z]\b' | sort -u); do
+    [[ $manual_text == *"$option"* ]] || fail "ormelin-render(1) does not describe $option"
+  done
+  [[ $manual_text == *"EXIT STATUS"* && $manual_text == *EXAMPLES* ]] ||
+    fail "ormelin-render(1) lacks its exit statuses or examples"
+fi
+# The changelog's newest entry is this package's version.
+changelog=$root/usr/share/doc/ormelin/changelog.Debian.gz
+if [[ -f $changelog ]]; then
+  newest=$(gzip -dc "$changelog" | sed -n '1s/^ormelin (\([^)]*\)).*/\1/p')
+  [[ $newest == "$(field Version)" ]] || fail "the changelog's newest entry is '$newest', the package $(field Version)"
+fi
+
+# Debian's own checker: no error and no warning. Its pedantic and informational notes are shown, and
+# so are the overrides the package carries, each with its reason.
+if ! command -v lintian >/dev/null; then
+  fail "lintian is missing: install the Debian package lintian (scripts/setup.sh test does)"
+else
+  lintian --pedantic --info --show-overrides --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || true
+  sed 's/^/lintian: /' "$work/lintian.log"
+  grep -E '^[EW]: ' "$work/lintian.log" >/dev/null && fail "lintian reports errors or warnings (above)"
 fi
 
 # The packaged renderer draws what the built one draws.
