@@ -1,65 +1,147 @@
 #include "Options.h"
 
+#include <QCommandLineParser>
 #include <QFile>
+#include <QStringList>
+#include <algorithm>
+#include <array>
 #include <charconv>
-#include <string_view>
+#include <string>
 
-QString ParseOptions(int argc, char** argv, RenderOptions& options) {
-    bool haveFile = false, haveFps = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view option = argv[i];
-        if (option == "--verbose") {
-            options.Verbose = true;
-            continue;
+namespace {
+
+// The options of one value: their names in the parser, as typed, and what the value is.
+struct ValueOption {
+    const char* Name;
+    const char* Typed;
+    const char* Value;
+};
+constexpr ValueOption ValueOptions[] = {
+    {"horizontal", "--horizontal", "TEXT"}, {"vertical", "--vertical", "TEXT"},
+    {"coordinate", "--coordinate", "TEXT"}, {"axis", "--axis", "red|green|blue"},
+    {"o", "-o", "FILE"},                    {"batch", "--batch", "FILE|-"},
+    {"fps", "--fps", "N"},
+};
+
+// Where a sweep value is due, an option such as -o or --fps means the value is missing; "-10" is a value.
+bool LooksLikeOption(const QString& argument) {
+    return argument.size() >= 2 && argument[0] == QLatin1Char('-') &&
+           (argument[1] == QLatin1Char('-') || argument[1].isLetter());
+}
+
+QString SweepMissing(int first) {
+    static constexpr const char* Missing[] = {"NAME, FROM, TO and STEP are", "FROM, TO and STEP are",
+                                              "TO and STEP are", "STEP is"};
+    return QStringLiteral("--sweep needs NAME FROM TO STEP: %1 missing").arg(QLatin1String(Missing[first]));
+}
+
+// The parser has no option of four values, so the sweep is read here; to find it, this pass skips every
+// other option's value, whatever it looks like ("-30" is an angle, "--sweep" after -o a file name), and
+// joins it to its option as --name=value, so that the parser reads as values exactly those skipped.
+QString JoinValues(const QStringList& arguments, QStringList& joined, RenderOptions& options) {
+    joined = QStringList{arguments.value(0)};
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--")) {  // the parser's end of options: all after it are arguments
+            joined << arguments.mid(i);
+            break;
         }
-        if (option == "--help" || option == "-h") {
-            options.Help = true;
-            return {};
-        }
-        const int values = option == "--sweep" ? 4 : 1;
-        const bool takesValue = option == "--horizontal" || option == "--vertical" || option == "--coordinate" ||
-                                option == "--axis" || option == "-o" || option == "--sweep" ||
-                                option == "--batch" || option == "--fps";
-        if (!takesValue) return QStringLiteral("unknown option %1").arg(QString::fromLocal8Bit(argv[i]));
-        // The next arguments are the values whatever they look like: "-30" is an angle, not an option.
-        if (argc - 1 - i < values)
-            return values == 1 ? QStringLiteral("%1 needs a value").arg(QString::fromLocal8Bit(argv[i]))
-                               : QStringLiteral("--sweep needs NAME FROM TO STEP");
-        const char* value = argv[++i];
-        if (option == "--horizontal") {
-            options.Texts.Horizontal = value;
-        } else if (option == "--vertical") {
-            options.Texts.Vertical = value;
-        } else if (option == "--coordinate") {
-            options.Texts.Coordinate = value;
-        } else if (option == "--axis") {
-            const std::string_view axis = value;
-            if (axis == "red") options.Texts.Axis = Scene::Red;
-            else if (axis == "green") options.Texts.Axis = Scene::Green;
-            else if (axis == "blue") options.Texts.Axis = Scene::Blue;
-            else return QStringLiteral("unknown axis %1 (red, green or blue)").arg(QString::fromLocal8Bit(value));
-        } else if (option == "--sweep") {
+        if (argument == QLatin1String("--sweep")) {
             if (options.Sweeping) return QStringLiteral("one --sweep per run");
+            std::array<std::string, 4> values;
+            for (int k = 0; k < 4; ++k) {
+                if (i + 1 >= arguments.size() || LooksLikeOption(arguments[i + 1])) return SweepMissing(k);
+                values[k] = arguments[++i].toStdString();
+            }
             Sweep sweep;
-            if (QString problem = sweep.Set(value, argv[i + 1], argv[i + 2], argv[i + 3]); !problem.isEmpty())
+            if (QString problem = sweep.Set(values[0], values[1], values[2], values[3]); !problem.isEmpty())
                 return problem;
             options.Sweeping = sweep;
-            i += 3;
-        } else if (option == "--batch") {
-            options.Batch = QFile::decodeName(value);
-        } else if (option == "--fps") {
-            const std::string_view text = value;
-            int fps = 0;
-            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), fps);
-            if (error != std::errc() || end != text.data() + text.size() || fps < 1 || fps > 1000)
-                return QStringLiteral("--fps takes a whole number of frames a second, 1 to 1000");
-            options.Fps = fps;
-            haveFps = true;
-        } else {
-            options.File = QFile::decodeName(value);
-            haveFile = true;
+            continue;
         }
+        if (argument.startsWith(QLatin1String("--sweep=")))
+            return QStringLiteral("%1: --sweep takes NAME FROM TO STEP as four arguments").arg(argument);
+        const auto* option = std::find_if(std::begin(ValueOptions), std::end(ValueOptions), [&](const ValueOption& o) {
+            return argument == QLatin1String(o.Typed);
+        });
+        if (option == std::end(ValueOptions)) {
+            joined << argument;
+            continue;
+        }
+        if (i + 1 >= arguments.size()) return QStringLiteral("%1 needs a value").arg(argument);
+        joined << QStringLiteral("--") + QLatin1String(option->Name) + QLatin1Char('=') + arguments[++i];
     }
+    return {};
+}
+
+// The parser's fault, with an unknown option named as it was typed.
+QString ParserFault(const QCommandLineParser& parser, const QStringList& joined) {
+    const QStringList unknown = parser.unknownOptionNames();
+    if (unknown.isEmpty()) {
+        QString fault = parser.errorText();  // "Unexpected value after '--verbose'."
+        if (fault.endsWith(QLatin1Char('.'))) fault.chop(1);
+        if (!fault.isEmpty()) fault[0] = fault[0].toLower();
+        return fault;
+    }
+    const QString& name = unknown.first();
+    const QString asLong = QStringLiteral("--") + name;
+    for (qsizetype i = 1; i < joined.size(); ++i) {
+        const QString& argument = joined[i];
+        if (argument == asLong || argument.startsWith(asLong + QLatin1Char('='))) return "unknown option " + asLong;
+        // A short one may come in a group, as in -vx.
+        const bool shortOptions = argument.startsWith(QLatin1Char('-')) && !argument.startsWith(QLatin1String("--"));
+        if (shortOptions && argument.contains(name)) return "unknown option " + argument;
+    }
+    return "unknown option " + name;
+}
+
+}  // namespace
+
+QString ParseOptions(int argc, char** argv, RenderOptions& options) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QFile::decodeName(argv[i]);
+    QStringList joined;
+    if (QString problem = JoinValues(arguments, joined, options); !problem.isEmpty()) return problem;
+
+    QCommandLineParser parser;
+    const QCommandLineOption help(QStringList{"h", "help"}), version(QStringList{"v", "version"}),
+        verbose(QStringLiteral("verbose"));
+    parser.addOptions({help, version, verbose});
+    for (const ValueOption& option : ValueOptions)
+        parser.addOption(QCommandLineOption(QLatin1String(option.Name), {}, QLatin1String(option.Value)));
+    if (!parser.parse(joined)) return ParserFault(parser, joined);
+    if (const QStringList stray = parser.positionalArguments(); !stray.isEmpty())
+        return QStringLiteral("unexpected argument %1").arg(stray.first());
+    options.Help = parser.isSet(help);
+    options.Version = parser.isSet(version);
+    if (options.Help || options.Version) return {};
+
+    options.Verbose = parser.isSet(verbose);
+    const auto readText = [&](const char* name, std::string& into) {
+        if (parser.isSet(QLatin1String(name))) into = parser.value(QLatin1String(name)).toStdString();
+    };
+    readText("horizontal", options.Texts.Horizontal);
+    readText("vertical", options.Texts.Vertical);
+    readText("coordinate", options.Texts.Coordinate);
+    for (const QString& axis : parser.values(QStringLiteral("axis"))) {
+        const auto is = [&](const char* name) { return axis.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+        if (is("red")) options.Texts.Axis = Scene::Red;
+        else if (is("green")) options.Texts.Axis = Scene::Green;
+        else if (is("blue")) options.Texts.Axis = Scene::Blue;
+        else return QStringLiteral("unknown axis %1 (red, green or blue)").arg(axis);
+    }
+    for (const QString& value : parser.values(QStringLiteral("fps"))) {
+        const std::string text = value.toStdString();
+        int fps = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), fps);
+        if (error != std::errc() || end != text.data() + text.size() || fps < 1 || fps > 1000)
+            return QStringLiteral("--fps takes a whole number of frames a second, 1 to 1000");
+        options.Fps = fps;
+    }
+    if (parser.isSet(QStringLiteral("batch"))) options.Batch = parser.value(QStringLiteral("batch"));
+    const bool haveFile = parser.isSet(QStringLiteral("o")), haveFps = parser.isSet(QStringLiteral("fps"));
+    if (haveFile) options.File = parser.value(QStringLiteral("o"));
+
     const bool animation = options.Sweeping && !options.Batch && PictureFormatOf(options.File, true) == "webp";
     if (haveFps && !animation)
         return QStringLiteral("--fps is for an animation: --sweep with -o FILE.webp");
@@ -94,14 +176,18 @@ QString ParseOptions(int argc, char** argv, RenderOptions& options) {
     return {};
 }
 
+const char* VersionText() { return "ormelin-render " ORMELIN_VERSION; }
+
 const char* UsageText() {
     return "usage: ormelin-render [--horizontal TEXT] [--vertical TEXT] [--coordinate TEXT]\n"
            "                      [--axis red|green|blue] [--verbose] -o FILE\n"
            "       ormelin-render [the same options] --sweep NAME FROM TO STEP -o PATTERN|FILE.webp [--fps N]\n"
            "       ormelin-render --batch FILE|- [--verbose]\n"
+           "       ormelin-render -h|--help | -v|--version\n"
            "Draws the RGB cube as Start does with these texts in the control panel (defaults 30, 20,\n"
            "128, red) and writes the 500 by 500 picture: PNG for FILE.png, binary PPM for FILE.ppm,\n"
-           "PPM on standard output for -o -.\n"
+           "PPM on standard output for -o -. A single value may also be joined to its option, as in\n"
+           "--horizontal=45 or -o=FILE (the four of --sweep may not); the axis is named in any case.\n"
            "--sweep draws one picture for each value FROM, FROM + STEP, ... up to TO of one parameter\n"
            "(NAME: horizontal, vertical or coordinate; the coordinate in whole numbers), as if typed.\n"
            "PATTERN names one file a frame with a printf-style frame number counted from 0: %d, %5d,\n"
@@ -109,7 +195,9 @@ const char* UsageText() {
            "animation at N frames a second (default 12).\n"
            "--batch reads one picture a line: the horizontal, vertical and coordinate texts, the axis\n"
            "and the file (.png or .ppm), separated by tabs.\n"
-           "Exit status: 0 all drawn and written; 1 a drawing ended with an error (its picture is\n"
-           "written as far as drawn); 2 a bad command line or batch line, or a file not written;\n"
-           "130 interrupted (the pictures already finished stay, nothing is half-written).\n";
+           "-h, --help prints this text and -v, --version the version; either ends the run there.\n"
+           "Exit status: 0 all drawn and written (or this text or the version printed); 1 a drawing\n"
+           "ended with an error (its picture is written as far as drawn); 2 a bad command line or\n"
+           "batch line, or a file not written; 130 interrupted (the pictures already finished stay,\n"
+           "nothing is half-written).\n";
 }

@@ -11,7 +11,7 @@
 struct RenderOptions {
     FrameTexts Texts;  // as typed, converted later exactly as the edit boxes' texts are
     bool Verbose = false;
-    bool Help = false;
+    bool Help = false, Version = false;  // print the usage or the version, and nothing else
     QString File;       // "-" is standard output; for a sweep, a pattern with the frame number
     QByteArray Format;  // the writer's name for it: "png", "ppm", or "webp" for an animation
     std::optional<Sweep> Sweeping;
@@ -23,3 +23,5 @@ struct RenderOptions {
 QString ParseOptions(int argc, char** argv, RenderOptions& options);
 
 const char* UsageText();
+// "ormelin-render" and the project's version.
+const char* VersionText();

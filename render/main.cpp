@@ -293,11 +293,15 @@ int main(int argc, char** argv) {
     RenderOptions options;
     if (const QString problem = ParseOptions(argc, argv, options); !problem.isEmpty()) {
         PrintLine("ormelin-render: " + problem);
-        std::fputs(UsageText(), stderr);
+        PrintLine(QStringLiteral("Try 'ormelin-render --help'."));
         return 2;
     }
     if (options.Help) {
         std::fputs(UsageText(), stdout);
+        return 0;
+    }
+    if (options.Version) {
+        std::puts(VersionText());
         return 0;
     }
     CatchInterrupts();

@@ -204,6 +204,8 @@ TEST_F(RenderTest, ErrorIsReportedAndThePictureWrittenAsFarAsDrawn) {
     }
 }
 
+// A fault in the command line is one line that names it, and a pointer to the help; a file that cannot be
+// written is one line too. Either way nothing is written, and an earlier file stays as it was.
 TEST_F(RenderTest, BadUsageExitsWithTwoAndWritesNothing) {
     const QByteArray precious = "an earlier picture";
     const QString kept = In("kept.png");
@@ -214,28 +216,115 @@ TEST_F(RenderTest, BadUsageExitsWithTwoAndWritesNothing) {
     }
     ASSERT_TRUE(QDir(Dir.path()).mkdir("folder.png"));
 
-    const QStringList cases[] = {
-        {"--size", "3", "-o", kept},           // unknown option
-        {"--horizontal", "30"},                // no -o
-        {"-o", kept, "--vertical"},            // option without its value
-        {"-o"},
-        {"--axis", "purple", "-o", kept},      // unknown axis
-        {"--axis", "Red", "-o", "-"},
-        {"-o", kept, "stray"},                 // not an option at all
-        {"-o", In("cube.jpg")},                // unknown ending
-        {"-o", In("missing/cube.png")},        // unwritable: no such folder
-        {"-o", In("folder.png")},              // unwritable: a folder
+    struct Case {
+        QStringList Arguments;
+        QString Fault;  // the line after "ormelin-render: ", or for a file not written how it begins
+        bool Usage = true;
     };
-    for (const QStringList& arguments : cases) {
-        SCOPED_TRACE(arguments.join(' ').toStdString());
-        const RenderRun run = Render(arguments);
+    const Case cases[] = {
+        {{"--size", "3", "-o", kept}, "unknown option --size"},
+        {{"--size=3", "-o", kept}, "unknown option --size"},
+        {{"-vx", "-o", kept}, "unknown option -vx"},  // a group of short options, named as typed
+        {{"--verbose=yes", "-o", kept}, "unexpected value after '--verbose'"},
+        {{"--horizontal", "30"}, "no output file: -o FILE is required"},
+        {{"-o", kept, "--vertical"}, "--vertical needs a value"},
+        {{"-o"}, "-o needs a value"},
+        {{"--axis", "purple", "-o", kept}, "unknown axis purple (red, green or blue)"},
+        {{"--axis=purple", "-o", kept}, "unknown axis purple (red, green or blue)"},
+        {{"-o", kept, "stray"}, "unexpected argument stray"},
+        {{"--", "-o", kept}, "unexpected argument -o"},  // after "--" nothing is an option
+        {{"-o", "--sweep"}, "--sweep: FILE must end in .png or .ppm, or be - for standard output"},  // a value
+        // Where a sweep value is due, an option is not read as the value: the value is missing. A
+        // negative number is a value.
+        {{"--sweep", "horizontal", "1", "360", "-o", kept}, "--sweep needs NAME FROM TO STEP: STEP is missing"},
+        {{"--sweep", "horizontal", "-1", "--fps", "5", "-o", kept},
+         "--sweep needs NAME FROM TO STEP: TO and STEP are missing"},
+        {{"--sweep", "-o", kept}, "--sweep needs NAME FROM TO STEP: NAME, FROM, TO and STEP are missing"},
+        {{"--sweep", "horizontal", "-10", "10", "x", "-o", kept}, "--sweep: x is not a finite number"},
+        {{"--sweep=horizontal", "0", "1", "1", "-o", kept},
+         "--sweep=horizontal: --sweep takes NAME FROM TO STEP as four arguments"},
+        {{"-o", In("cube.jpg")}, In("cube.jpg") + ": FILE must end in .png or .ppm, or be - for standard output"},
+        {{"-o", In("missing/cube.png")}, In("missing/cube.png") + ": ", false},  // no such folder
+        {{"-o", In("folder.png")}, In("folder.png") + ": ", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Arguments.join(' ').toStdString());
+        const RenderRun run = Render(c.Arguments);
         EXPECT_EQ(run.ExitCode, 2);
-        EXPECT_FALSE(run.Err.isEmpty()) << "no reason given";
+        const QString err = QString::fromLocal8Bit(run.Err);
+        if (c.Usage) {
+            EXPECT_EQ(err.toStdString(), ("ormelin-render: " + c.Fault + "\nTry 'ormelin-render --help'.\n").toStdString());
+        } else {
+            EXPECT_TRUE(err.startsWith("ormelin-render: " + c.Fault)) << err.toStdString();
+            EXPECT_FALSE(err.contains("--help")) << "a file not written is no fault of the command line";
+        }
         EXPECT_TRUE(run.Out.isEmpty());
         QFile file(kept);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), precious);
         EXPECT_EQ(Entries(), "folder.png kept.png");
+    }
+}
+
+// The help and the version go to standard output and end the run: nothing is drawn or written, even
+// with a command line that would fail.
+TEST_F(RenderTest, HelpAndVersionArePrintedAndNothingElseDone) {
+    const RenderRun help = Render({"--help"});
+    ASSERT_EQ(help.ExitCode, 0);
+    const QString usage = QString::fromLocal8Bit(help.Out);
+    EXPECT_TRUE(usage.startsWith("usage: ormelin-render ")) << usage.toStdString();
+    for (const char* option : {"--horizontal", "--vertical", "--coordinate", "--axis", "--verbose", "-o", "--sweep",
+                               "--fps", "--batch", "-h, --help", "-v, --version", "Exit status"})
+        EXPECT_TRUE(usage.contains(QLatin1String(option))) << option << " is not in the help";
+    for (const QString& line : usage.split('\n'))
+        EXPECT_LE(line.size(), 100) << line.toStdString();
+
+    struct Case {
+        QStringList Arguments;
+        QByteArray Out;
+    };
+    const Case cases[] = {
+        {{"-h"}, help.Out},
+        {{"-o", In("cube.png"), "--help"}, help.Out},
+        {{"--help", "-o", In("cube.jpg")}, help.Out},
+        {{"--version"}, "ormelin-render 0.1\n"},
+        {{"-v"}, "ormelin-render 0.1\n"},
+        {{"--horizontal", "0", "-o", In("cube.png"), "-v"}, "ormelin-render 0.1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Arguments.join(' ').toStdString());
+        const RenderRun run = Render(c.Arguments);
+        EXPECT_EQ(run.ExitCode, 0);
+        EXPECT_EQ(run.Out.toStdString(), c.Out.toStdString());
+        EXPECT_EQ(run.Err.toStdString(), "");
+        EXPECT_EQ(Entries(), "");
+    }
+}
+
+// A value joined to its option as --name=value, and an axis named in capitals, are the same texts.
+TEST_F(RenderTest, JoinedValuesAndAxisNamesInAnyCaseDrawTheSamePicture) {
+    struct Case {
+        QStringList Joined, Apart;
+        const char* Line;
+    };
+    const Case cases[] = {
+        {{"--horizontal=45"}, {"--horizontal", "45"}, "horizontal 45 vertical 20 coordinate 128 axis red"},
+        {{"--vertical=-10", "--coordinate=-1"}, {"--vertical", "-10", "--coordinate", "-1"},
+         "horizontal 30 vertical -10 coordinate 255 axis red"},
+        {{"--axis=green"}, {"--axis", "green"}, "horizontal 30 vertical 20 coordinate 128 axis green"},
+        {{"--axis", "Green"}, {"--axis", "green"}, "horizontal 30 vertical 20 coordinate 128 axis green"},
+        {{"--axis", "BLUE", "--axis", "red"}, {"--axis", "red"}, "horizontal 30 vertical 20 coordinate 128 axis red"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Line);
+        const RenderRun joined = Render(c.Joined + QStringList{"-o=-"});
+        const RenderRun apart = Render(c.Apart + QStringList{"-o", "-"});
+        ASSERT_EQ(joined.ExitCode, 0) << joined.Err.toStdString();
+        ASSERT_EQ(apart.ExitCode, 0) << apart.Err.toStdString();
+        EXPECT_EQ(joined.Err.toStdString(), std::string(c.Line) + "\n");
+        EXPECT_EQ(apart.Err.toStdString(), std::string(c.Line) + "\n");
+        EXPECT_FALSE(joined.Out.isEmpty());
+        EXPECT_TRUE(joined.Out == apart.Out) << "the pictures differ";
     }
 }
 

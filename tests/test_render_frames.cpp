@@ -228,28 +228,33 @@ TEST(FramePattern, TakesOnePrintfStyleFrameNumber) {
 }
 
 TEST_F(RenderFramesTest, SweepCommandLinesThatCannotWorkAreRefusedBeforeDrawing) {
-    const QStringList cases[] = {
-        {"--sweep", "horizontal", "0", "30", "15", "-o", In("same.png")},   // three frames, one name
-        {"--sweep", "horizontal", "0", "30", "15", "-o", In("f%d.webp")},   // an animation is one file
-        {"--sweep", "horizontal", "0", "30", "15", "-o", "-"},
-        {"--sweep", "horizontal", "0", "30", "15", "-o", In("f%d.png"), "--fps", "10"},
-        {"--sweep", "horizontal", "0", "30", "15", "-o", In("a.webp"), "--fps", "0"},
-        {"--sweep", "horizontal", "0", "30", "15", "--sweep", "vertical", "0", "1", "1", "-o", In("f%d.png")},
-        {"--sweep", "horizontal", "0", "30", "-o", In("f%d.png")},          // a value short
-        {"--sweep", "horizontal", "0", "30", "15", "-o", In("missing/f%d.png")},
-        {"--batch", "-", "-o", In("f.png")},
-        {"--batch", In("no such batch")},
-        {"--horizontal", "30", "-o", In("still.webp")},                    // one picture is PNG or PPM
+    struct Case {
+        QStringList Arguments;
+        bool Usage = true;  // a fault of the command line, which points to the help; else a file not reached
     };
-    for (const QStringList& arguments : cases) {
-        SCOPED_TRACE(arguments.join(' ').toStdString());
-        const RenderRun run = Render(arguments);
+    const Case cases[] = {
+        {{"--sweep", "horizontal", "0", "30", "15", "-o", In("same.png")}},  // three frames, one name
+        {{"--sweep", "horizontal", "0", "30", "15", "-o", In("f%d.webp")}},  // an animation is one file
+        {{"--sweep", "horizontal", "0", "30", "15", "-o", "-"}},
+        {{"--sweep", "horizontal", "0", "30", "15", "-o", In("f%d.png"), "--fps", "10"}},
+        {{"--sweep", "horizontal", "0", "30", "15", "-o", In("a.webp"), "--fps", "0"}},
+        {{"--sweep", "horizontal", "0", "30", "15", "--sweep", "vertical", "0", "1", "1", "-o", In("f%d.png")}},
+        {{"--sweep", "horizontal", "0", "30", "-o", In("f%d.png")}},  // a value short
+        {{"--sweep", "horizontal", "0", "30", "15", "-o", In("missing/f%d.png")}, false},
+        {{"--batch", "-", "-o", In("f.png")}},
+        {{"--batch", In("no such batch")}, false},
+        {{"--horizontal", "30", "-o", In("still.webp")}},  // one picture is PNG or PPM
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Arguments.join(' ').toStdString());
+        const RenderRun run = Render(c.Arguments);
         EXPECT_EQ(run.ExitCode, 2);
-        EXPECT_FALSE(run.Err.isEmpty()) << "no reason given";
+        EXPECT_TRUE(run.Err.startsWith("ormelin-render: ")) << "no reason given";
+        EXPECT_EQ(run.Err.endsWith("\nTry 'ormelin-render --help'.\n"), c.Usage) << run.Err.toStdString();
         EXPECT_EQ(Entries(), "");
     }
-    // One frame needs no number.
-    EXPECT_EQ(Render({"--sweep", "horizontal", "30", "30", "15", "-o", In("one.png")}).ExitCode, 0);
+    // One frame needs no number; negative values are values, not options.
+    EXPECT_EQ(Render({"--sweep", "horizontal", "-30", "-30", "-15", "-o", In("one.png")}).ExitCode, 0);
     EXPECT_EQ(Entries(), "one.png");
 }
 
