@@ -2,22 +2,31 @@
 // plus the encoding of every frame divided by the number of processors (encoding runs on all of them
 // while the next frames are drawn).
 //
-//   PngSweep    ormelin-render --sweep horizontal 0.5 359.5 1 -o f-%03d.png: 360 PNG files. Each
-//               iteration also draws and encodes the same 360 frames in this process, timed apart
-//               (counters Drawing, Encoding: totals in ms); Ratio is the sweep over the floor. Once,
-//               the same 360 pictures by 360 separate runs: Separate (ms) and Speedup, their time over
-//               the sweep's.
-//   WebpSweep   ormelin-render --sweep coordinate 0 255 1 -o cut.webp: one lossless animation of 256
-//               frames, against its floor in the same way.
-// Targets: Ratio <= 1.2 for both; Speedup >= 10.
+//   PngSweep     ormelin-render --sweep horizontal 0.5 359.5 1 -o f-%03d.png: 360 PNG files. Each
+//                iteration also draws and encodes the same 360 frames in this process, timed apart
+//                (counters Drawing, Encoding: totals in ms); Ratio is the sweep over the floor. Once,
+//                the same 360 pictures by 360 separate runs: Separate (ms) and Speedup, their time over
+//                the sweep's.
+//   MovingCut    ormelin-render --axis blue --sweep coordinate 0 255 1 --fps 25 -o moving-cut.webp and
+//   TurningCube  ormelin-render --sweep horizontal 1 360 1 -o turning-cube.webp: the README's lossless
+//                animations, against their floor in the same way, its encoding being the animation's
+//                own (finding what changed from the frame before, Delta, and encoding that). Once, the
+//                same frames as PNG files made into an animation by `img2webp -lossless` (one core):
+//                Size and Img2webpSize (bytes), Img2webpTime (ms), SizeRatio (Size over Img2webpSize)
+//                and TimeRatio (the sweep's time over img2webp's).
+// Targets: Ratio <= 1.2 for all; Speedup >= 10; SizeRatio <= 1 and TimeRatio <= 0.25.
 #include <QApplication>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <map>
 #include <string>
 #include <thread>
@@ -25,6 +34,7 @@
 
 #include "Draw3D.h"
 #include "Encoding.h"
+#include "FrameDelta.h"
 #include "Frames.h"
 #include "Parameters.h"
 #include "Scene.h"
@@ -38,61 +48,141 @@ double Milliseconds(Work work) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-bool RunRenderer(const QStringList& arguments) {
+bool RunProgram(const QString& program, const QStringList& arguments) {
     QProcess process;
-    process.start(QStringLiteral(ORMELIN_RENDER), arguments);
+    process.start(program, arguments);
     return process.waitForFinished(600000) && process.exitStatus() == QProcess::NormalExit &&
            process.exitCode() == 0;
 }
 
-struct Floor {
-    double Drawing = 0, Encoding = 0;
+bool RunRenderer(const QStringList& arguments) { return RunProgram(QStringLiteral(ORMELIN_RENDER), arguments); }
+
+// One sweep of the renderer: into PNG files, or into an animation when Output ends in .webp.
+struct SweepRun {
+    const char *Name, *From, *To, *Step;
+    Scene::Channel Axis;
+    int Fps;
+    const char* Output;
+
+    bool Animated() const { return QByteArray(Output).endsWith(".webp"); }
+    QStringList Arguments(const QString& file) const {
+        static constexpr const char* AxisNames[] = {"red", "green", "blue"};
+        QStringList arguments = {"--axis", AxisNames[Axis], "--sweep", Name, From, To, Step};
+        if (Animated()) arguments << "--fps" << QString::number(Fps);
+        return arguments << "-o" << file;
+    }
 };
 
-// The renderer's frames drawn one after another by one view, and each encoded on this thread.
-Floor MeasureFloor(const Sweep& sweep, bool webp) {
+struct Floor {
+    double Drawing = 0, Encoding = 0, Delta = 0;
+};
+
+// The renderer's frames drawn one after another by one view, and each encoded on this thread as the
+// renderer does: a PNG picture, or an animation's frame (what changed, then its encoding).
+Floor MeasureFloor(const SweepRun& run, const Sweep& sweep) {
     TDraw3D view;
     view.SetImageSize(500, 500);
     TRaster& raster = view.Image->Raster;
+    FrameDelta delta(raster.Width(), raster.Height());
+    std::vector<std::uint8_t> packed(delta.PackedBytes());
+    FrameTexts base;
+    base.Axis = run.Axis;
     Floor floor;
     for (std::int64_t k = 0; k < sweep.Frames; ++k) {
-        const FrameTexts texts = sweep.Frame(k, {});
+        const FrameTexts texts = sweep.Frame(k, base);
         floor.Drawing += Milliseconds([&] {
-            DrawRgbCube(view, ReadParameters(texts.Horizontal, texts.Vertical, texts.Coordinate, true, false, false));
+            DrawRgbCube(view, ReadParameters(texts.Horizontal, texts.Vertical, texts.Coordinate,
+                                             texts.Axis == Scene::Red, texts.Axis == Scene::Green,
+                                             texts.Axis == Scene::Blue));
         });
         const PixelRows rows = {raster.Bits(), raster.Width(), raster.Height(), raster.BytesPerLine()};
         QString error;
-        floor.Encoding += Milliseconds([&] {
-            const QByteArray bytes = webp ? EncodeWebP(rows, error) : EncodePicture(rows, "png", error);
-            benchmark::DoNotOptimize(bytes.constData());
+        if (!run.Animated()) {
+            floor.Encoding += Milliseconds([&] {
+                const QByteArray bytes = EncodePicture(rows, "png", error);
+                benchmark::DoNotOptimize(bytes.constData());
+            });
+            continue;
+        }
+        FrameChange change;
+        const double finding = Milliseconds([&] { change = delta.Pack(rows, packed.data()); });
+        floor.Delta += finding;
+        floor.Encoding += finding + Milliseconds([&] {
+            const PixelRows before = PackedBefore(change, packed.data());
+            const EncodedFrame frame =
+                EncodeWebPFrame(PackedCurrent(change, packed.data()), change.First ? nullptr : &before, error);
+            benchmark::DoNotOptimize(frame.Picture.constData());
         });
     }
     return floor;
 }
 
-void SweepAgainstFloor(benchmark::State& state, const char* name, const char* from, const char* to, const char* step,
-                       const char* output, bool separate) {
+struct Reference {
+    bool Made = false;
+    double Size = 0, Time = 0;
+};
+
+// The same frames by `img2webp -lossless`, from PNG files the renderer writes: its size and time,
+// once for each sweep however often the benchmark repeats. Not made without img2webp.
+Reference Img2webp(const SweepRun& run) {
+    static std::map<std::string, Reference> made;
+    Reference& reference = made[run.Output];
+    if (reference.Made) return reference;
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("img2webp"));
+    if (program.isEmpty()) {
+        std::fprintf(stderr, "%s: img2webp not installed (Debian package webp): no comparison with it\n", run.Output);
+        return reference;
+    }
+    QTemporaryDir dir;
+    SweepRun pictures = run;
+    pictures.Output = "f%03d.png";
+    if (!RunRenderer(pictures.Arguments(dir.filePath(QString::fromLatin1(pictures.Output))))) return reference;
+    QStringList arguments = {"-lossless", "-d", QString::number(std::lround(1000.0 / run.Fps))};
+    for (int k = 0; QFileInfo::exists(dir.filePath(QString::asprintf("f%03d.png", k))); ++k)
+        arguments << dir.filePath(QString::asprintf("f%03d.png", k));
+    const QString file = dir.filePath(QStringLiteral("img2webp.webp"));
+    arguments << "-o" << file;
+    bool ok = false;
+    reference.Time = Milliseconds([&] { ok = RunProgram(program, arguments); });
+    reference.Size = static_cast<double>(QFileInfo(file).size());
+    reference.Made = ok;
+    return reference;
+}
+
+void SweepAgainstFloor(benchmark::State& state, const SweepRun& run, bool separate) {
     Sweep sweep;
-    if (!sweep.Set(name, from, to, step).isEmpty()) return state.SkipWithError("bad sweep");
+    if (!sweep.Set(run.Name, run.From, run.To, run.Step).isEmpty()) return state.SkipWithError("bad sweep");
     const double processors = std::max(1u, std::thread::hardware_concurrency());
     QTemporaryDir dir;
-    const QString file = dir.filePath(QString::fromLatin1(output));
-    double sweeping = 0, drawing = 0, encoding = 0;
+    const QString file = dir.filePath(QString::fromLatin1(run.Output));
+    double sweeping = 0, drawing = 0, encoding = 0, delta = 0;
     for (auto _ : state) {
         double s = 0;
         bool ok = true;
-        s = Milliseconds([&] { ok = RunRenderer({"--sweep", name, from, to, step, "-o", file}); });
+        s = Milliseconds([&] { ok = RunRenderer(run.Arguments(file)); });
         if (!ok) return state.SkipWithError("the sweep failed");
-        const Floor floor = MeasureFloor(sweep, !separate);
+        const Floor floor = MeasureFloor(run, sweep);
         sweeping += s;
         drawing += floor.Drawing;
         encoding += floor.Encoding;
+        delta += floor.Delta;
         state.SetIterationTime(s / 1e3);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["Drawing"] = drawing / n;
     state.counters["Encoding"] = encoding / n;
     state.counters["Ratio"] = sweeping / (drawing + encoding / processors);
+    if (run.Animated()) {
+        state.counters["Delta"] = delta / n;
+        const double size = static_cast<double>(QFileInfo(file).size());
+        state.counters["Size"] = size;
+        if (const Reference reference = Img2webp(run); reference.Made) {
+            state.counters["Img2webpSize"] = reference.Size;
+            state.counters["Img2webpTime"] = reference.Time;
+            state.counters["SizeRatio"] = size / reference.Size;
+            state.counters["TimeRatio"] = sweeping / n / reference.Time;
+        }
+    }
     if (separate) {
         const double single = Milliseconds([&] {
             for (std::int64_t k = 0; k < sweep.Frames; ++k)
@@ -105,14 +195,19 @@ void SweepAgainstFloor(benchmark::State& state, const char* name, const char* fr
 }
 
 void PngSweep(benchmark::State& state) {
-    SweepAgainstFloor(state, "horizontal", "0.5", "359.5", "1", "f-%03d.png", true);
+    SweepAgainstFloor(state, {"horizontal", "0.5", "359.5", "1", Scene::Red, 12, "f-%03d.png"}, true);
 }
 BENCHMARK(PngSweep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void WebpSweep(benchmark::State& state) {
-    SweepAgainstFloor(state, "coordinate", "0", "255", "1", "cut.webp", false);
+void MovingCut(benchmark::State& state) {
+    SweepAgainstFloor(state, {"coordinate", "0", "255", "1", Scene::Blue, 25, "moving-cut.webp"}, false);
 }
-BENCHMARK(WebpSweep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(MovingCut)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void TurningCube(benchmark::State& state) {
+    SweepAgainstFloor(state, {"horizontal", "1", "360", "1", Scene::Red, 12, "turning-cube.webp"}, false);
+}
+BENCHMARK(TurningCube)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Prints the ratios of the last or median runs with their targets.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -124,23 +219,33 @@ public:
             if (run.run_type != Run::RT_Iteration && !median) continue;
             if (run.counters.find("Ratio") == run.counters.end()) continue;
             auto& line = Lines[run.run_name.function_name];
-            if (median || !line.Median) line = {median, run.GetAdjustedRealTime(), Get(run, "Drawing"),
-                                                Get(run, "Encoding"), Get(run, "Ratio"), Get(run, "Speedup")};
+            if (median || !line.Median)
+                line = {median,           run.GetAdjustedRealTime(), Get(run, "Drawing"),      Get(run, "Encoding"),
+                        Get(run, "Delta"), Get(run, "Ratio"),         Get(run, "Speedup"),      Get(run, "Size"),
+                        Get(run, "Img2webpSize"), Get(run, "Img2webpTime"), Get(run, "SizeRatio"), Get(run, "TimeRatio")};
         }
     }
     void PrintRatios() const {
         for (const auto& [name, l] : Lines) {
             std::printf("\n%s %.0f ms; floor: drawing %.0f ms + encoding %.0f ms / %u processors\n", name.c_str(),
                         l.Real, l.Drawing, l.Encoding, std::max(1u, std::thread::hardware_concurrency()));
+            if (l.Delta > 0) std::printf("  (of the encoding, %.0f ms finding what changed)\n", l.Delta);
             std::printf("  sweep / floor = %.2f (target <= 1.2)\n", l.Ratio);
             if (l.Speedup > 0) std::printf("  separate runs / sweep = %.1f (target >= 10)\n", l.Speedup);
+            if (l.Size > 0) std::printf("  size %.0f bytes\n", l.Size);
+            if (l.ReferenceSize > 0) {
+                std::printf("  img2webp -lossless: %.0f bytes in %.0f ms\n", l.ReferenceSize, l.ReferenceTime);
+                std::printf("  size / img2webp's = %.2f (target <= 1), time / img2webp's = %.3f (target <= 0.25)\n",
+                            l.SizeRatio, l.TimeRatio);
+            }
         }
     }
 
 private:
     struct Line {
         bool Median = false;
-        double Real = 0, Drawing = 0, Encoding = 0, Ratio = 0, Speedup = 0;
+        double Real = 0, Drawing = 0, Encoding = 0, Delta = 0, Ratio = 0, Speedup = 0, Size = 0, ReferenceSize = 0,
+               ReferenceTime = 0, SizeRatio = 0, TimeRatio = 0;
     };
     static double Get(const Run& run, const char* name) {
         const auto c = run.counters.find(name);
@@ -152,6 +257,12 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // The encoders' buffers kept in the heap, as the renderer keeps them, so that the floor's encoding
+    // costs what the renderer's does.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -33,7 +33,7 @@ QString AnimationFile::Open(const QString& file, int width, int height, int fps)
     Put32(head, 0);  // the size, known once the last frame is in
     head += "WEBPVP8X";
     Put32(head, 10);
-    head += '\x02';  // an animation; no alpha, profile or metadata
+    head += '\x02';  // an animation; no profile or metadata; alpha is known at the end
     head += QByteArray(3, '\0');
     Put24(head, static_cast<std::uint32_t>(width - 1));
     Put24(head, static_cast<std::uint32_t>(height - 1));
@@ -45,23 +45,35 @@ QString AnimationFile::Open(const QString& file, int width, int height, int fps)
     return {};
 }
 
-QString AnimationFile::Add(std::int64_t k, const QByteArray& picture) {
+QString AnimationFile::Add(std::int64_t k, const FrameChange& place, const QByteArray& picture, bool blend) {
     if (Failed) return {};
     if (k != Next) return Failure(QStringLiteral("frame %1 came before frame %2").arg(k).arg(Next));
     ++Next;
-    // A plain lossless WebP is RIFF, its size, WEBP and one VP8L chunk, which the frame takes as it is.
-    if (picture.size() < 20 || !picture.startsWith("RIFF") || picture.mid(8, 8) != "WEBPVP8L")
+    // A plain lossless WebP is RIFF, its size, WEBP and one VP8L chunk, which the frame takes as it is;
+    // the chunk's first five bytes are the signature and the picture's size.
+    if (picture.size() < 25 || !picture.startsWith("RIFF") || picture.mid(8, 8) != "WEBPVP8L")
         return Failure(QStringLiteral("frame %1 is not a plain lossless WebP picture").arg(k));
+    std::uint32_t size = 0;
+    for (int i = 0; i < 4; ++i) size |= std::uint32_t{static_cast<std::uint8_t>(picture[21 + i])} << (8 * i);
+    const bool fits = place.Left >= 0 && place.Top >= 0 && place.Left % 2 == 0 && place.Top % 2 == 0 &&
+                      place.Width > 0 && place.Height > 0 && place.Left + place.Width <= Width &&
+                      place.Top + place.Height <= Height &&
+                      (size & 0x3FFF) + 1 == static_cast<std::uint32_t>(place.Width) &&
+                      (size >> 14 & 0x3FFF) + 1 == static_cast<std::uint32_t>(place.Height);
+    const bool whole = place.Left == 0 && place.Top == 0 && place.Width == Width && place.Height == Height;
+    if (!fits || (k == 0 && (!whole || blend)))
+        return Failure(QStringLiteral("frame %1 does not fit its place on the canvas").arg(k));
+    Alpha = Alpha || blend;
     const QByteArray chunk = picture.mid(12);
     const std::int64_t duration = StartOf(k + 1, Fps) - StartOf(k, Fps);
     QByteArray frame = "ANMF";
     Put32(frame, static_cast<std::uint32_t>(16 + chunk.size()));
-    Put24(frame, 0);  // at the canvas's origin, all of it
-    Put24(frame, 0);
-    Put24(frame, static_cast<std::uint32_t>(Width - 1));
-    Put24(frame, static_cast<std::uint32_t>(Height - 1));
+    Put24(frame, static_cast<std::uint32_t>(place.Left / 2));  // the offsets are stored halved
+    Put24(frame, static_cast<std::uint32_t>(place.Top / 2));
+    Put24(frame, static_cast<std::uint32_t>(place.Width - 1));
+    Put24(frame, static_cast<std::uint32_t>(place.Height - 1));
     Put24(frame, static_cast<std::uint32_t>(duration));
-    frame += '\x02';  // replaces what was there: no blending, no disposal
+    frame += blend ? '\x00' : '\x02';  // blends or replaces what was there; no disposal
     frame += chunk;
     if (Save->write(frame) != frame.size()) return Failure(Save->errorString());
     return {};
@@ -73,6 +85,9 @@ QString AnimationFile::Commit() {
     if (size - 8 > 0xFFFFFFFFll) return Failure(QStringLiteral("more than 4 GB"));
     QByteArray riffSize;
     Put32(riffSize, static_cast<std::uint32_t>(size - 8));
-    if (!Save->seek(4) || Save->write(riffSize) != 4 || !Save->commit()) return Failure(Save->errorString());
+    if (!Save->seek(4) || Save->write(riffSize) != 4) return Failure(Save->errorString());
+    // The header's flags, once the frames are known: an animation, with alpha if a frame has any.
+    if (Alpha && (!Save->seek(20) || !Save->putChar('\x12'))) return Failure(Save->errorString());
+    if (!Save->commit()) return Failure(Save->errorString());
     return {};
 }

@@ -1,7 +1,8 @@
 #pragma once
-// An animated WebP, written frame by frame in order: the container (canvas, loop for ever, one
-// whole frame after another with its duration) around lossless pictures from EncodeWebP. The file
-// takes its name only when committed; until then, and if it never is, there is nothing under it.
+// An animated WebP, written frame by frame in order: the container (canvas, loop for ever, the
+// whole first frame, then each frame's changed rectangle with its duration) around lossless pictures
+// from EncodeWebPFrame. The file takes its name only when committed; until then, and if it never is,
+// there is nothing under it.
 
 #include <QByteArray>
 #include <QSaveFile>
@@ -9,12 +10,15 @@
 #include <cstdint>
 #include <memory>
 
+#include "FrameDelta.h"
+
 class AnimationFile {
 public:
     // Claims FILE for a width by height animation at `fps` frames a second; empty on success.
     QString Open(const QString& file, int width, int height, int fps);
-    // Frame k, a whole WebP picture of the canvas's size; frames come in order 0, 1, 2, ...
-    QString Add(std::int64_t k, const QByteArray& picture);
+    // Frame k, a plain lossless WebP picture of `place`'s size put there, blended onto the frame before
+    // or replacing it; the first covers the whole canvas and replaces. Frames come in order 0, 1, 2, ...
+    QString Add(std::int64_t k, const FrameChange& place, const QByteArray& picture, bool blend);
     QString Commit();
 
 private:
@@ -25,4 +29,5 @@ private:
     int Width = 0, Height = 0, Fps = 12;
     std::int64_t Next = 0;
     bool Failed = false;
+    bool Alpha = false;  // a frame has transparent pixels
 };

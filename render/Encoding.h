@@ -14,8 +14,15 @@ struct PixelRows {
 // PNG or binary PPM ("png", "ppm"); empty with `error` set when the writer fails.
 QByteArray EncodePicture(const PixelRows& rows, const QByteArray& format, QString& error);
 
-// One lossless WebP picture: every colour exact.
-QByteArray EncodeWebP(const PixelRows& rows, QString& error);
+// An animation frame's rectangle as a lossless WebP picture, every colour exact. With `before`, the
+// same rectangle of the frame before, the pixels that kept their colour may be left transparent where
+// much of the picture did (Blend): the frame is then blended onto the one before, which shows through
+// them; the other pixels are opaque. Empty Picture with `error` set when the encoder fails.
+struct EncodedFrame {
+    QByteArray Picture;
+    bool Blend = false;
+};
+EncodedFrame EncodeWebPFrame(const PixelRows& now, const PixelRows* before, QString& error);
 
 // Writes the whole file beside itself and gives it its name once complete; empty on success.
 QString WriteWholeFile(const QString& file, const QByteArray& bytes);

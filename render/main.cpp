@@ -21,6 +21,7 @@
 #include "Animation.h"
 #include "Draw3D.h"
 #include "Encoding.h"
+#include "FrameDelta.h"
 #include "FrameQueue.h"
 #include "Message.h"
 #include "Options.h"
@@ -172,8 +173,12 @@ std::vector<FrameJob> ReadBatch(const QString& name, bool& badLine, QString& fai
 
 // Frames that finish out of order go into the animation in order.
 struct InOrder {
+    struct Frame {
+        FrameChange Place;
+        EncodedFrame Encoded;
+    };
     std::mutex Lock;
-    std::map<std::int64_t, QByteArray> Waiting;
+    std::map<std::int64_t, Frame> Waiting;
     std::int64_t Next = 0;
 };
 
@@ -222,10 +227,13 @@ int RunFrames(const RenderOptions& options) {
     std::vector<QString> reports;  // from the workers, printed by this thread
     std::atomic<bool> notWritten = false;
     InOrder order;
+    // An animation's frames after the first are what changed from the frame before, which this
+    // thread keeps; a worker gets that rectangle of both.
+    FrameDelta delta(animated ? width : 0, animated ? height : 0);
     bool drawingFailed = false;
     {
         FrameQueue queue(std::max(1u, std::thread::hardware_concurrency()),
-                         static_cast<std::size_t>(stride) * static_cast<std::size_t>(height));
+                         animated ? delta.PackedBytes() : static_cast<std::size_t>(stride) * static_cast<std::size_t>(height));
         const auto flushReports = [&] {
             std::lock_guard guard(reportLock);
             for (const QString& report : reports) progress.Message(report);
@@ -242,19 +250,27 @@ int RunFrames(const RenderOptions& options) {
                 drawingFailed = true;
             }
             FrameQueue::Pixels pixels = queue.TakeBuffer();
-            std::memcpy(pixels.data(), raster.Bits(), pixels.size());
+            FrameChange change;
+            if (animated) change = delta.Pack({raster.Bits(), width, height, stride}, pixels.data());
+            else std::memcpy(pixels.data(), raster.Bits(), pixels.size());
             const QByteArray format = options.Sweeping ? options.Format : PictureFormatOf(job.File, false);
-            queue.Submit(std::move(pixels), [&, k, format, file = job.File](const FrameQueue::Pixels& bits) {
+            queue.Submit(std::move(pixels), [&, k, change, format, file = job.File](const FrameQueue::Pixels& bits) {
                 const PixelRows rows = {bits.data(), width, height, stride};
                 QString problem;
                 if (animated) {
-                    const QByteArray picture = EncodeWebP(rows, problem);
+                    const PixelRows before = PackedBefore(change, bits.data());
+                    EncodedFrame encoded =
+                        EncodeWebPFrame(PackedCurrent(change, bits.data()), change.First ? nullptr : &before, problem);
                     std::lock_guard guard(order.Lock);
-                    order.Waiting.emplace(k, picture);
+                    order.Waiting.emplace(k, InOrder::Frame{change, std::move(encoded)});
                     for (auto next = order.Waiting.begin(); next != order.Waiting.end() && next->first == order.Next;
-                         next = order.Waiting.erase(next), ++order.Next)
-                        if (const QString added = animation.Add(next->first, next->second); !added.isEmpty())
+                         next = order.Waiting.erase(next), ++order.Next) {
+                        const InOrder::Frame& frame = next->second;
+                        if (const QString added =
+                                animation.Add(next->first, frame.Place, frame.Encoded.Picture, frame.Encoded.Blend);
+                            !added.isEmpty())
                             problem = added;
+                    }
                 } else if (!Interrupted) {
                     const QByteArray bytes = EncodePicture(rows, format, problem);
                     if (problem.isEmpty()) problem = WriteWholeFile(file, bytes);

@@ -9,11 +9,16 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <csignal>
+#include <functional>
 #include <string>
 #include <vector>
 #include <webp/demux.h>
 
+#include "Animation.h"
+#include "Encoding.h"
+#include "FrameDelta.h"
 #include "Frames.h"
 #include "ProjectProgram.h"
 #include "TestSupport.h"
@@ -109,6 +114,131 @@ TEST_F(RenderFramesTest, AnimationHoldsTheFramesExactlyAtItsRate) {
         EXPECT_TRUE(animation.Frames[static_cast<std::size_t>(k)] == expected) << "not the single picture";
     }
     EXPECT_EQ(Entries(), "cut.webp single.ppm");
+}
+
+// After the first frame each holds only what changed: whatever changed, and however little, every
+// frame decodes to the sweep's own picture, at the rate asked for. The pictures are the same sweep's
+// PPM frames, which are the single pictures.
+TEST_F(RenderFramesTest, AnimationFramesAreTheSweepsPicturesWhateverChanged) {
+    struct Case {
+        const char* What;
+        QStringList Sweep;
+        int Fps, ExitCode;
+    };
+    const Case cases[] = {
+        {"the turning cube: most of the picture changes", {"--sweep", "horizontal", "1", "20", "1"}, 12, 0},
+        {"the moving cut: a band changes, beside faces that do not",
+         {"--axis", "blue", "--sweep", "coordinate", "0", "30", "3"}, 25, 0},
+        {"the same picture again and again: nothing changes", {"--sweep", "coordinate", "0", "512", "256"}, 12, 0},
+        {"a frame that failed half drawn, and a whole one after it", {"--sweep", "horizontal", "-15", "15", "15"}, 12,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        const RenderRun run = Render(c.Sweep + QStringList{"--fps", QString::number(c.Fps), "-o", In("a.webp")});
+        ASSERT_EQ(run.ExitCode, c.ExitCode) << run.Err.toStdString();
+        ASSERT_EQ(Render(c.Sweep + QStringList{"-o", In("f%d.ppm")}).ExitCode, c.ExitCode);
+        const Animation animation = Decode(Contents(In("a.webp")));
+        const auto frames = static_cast<int>(QDir(Dir.path()).entryList({"f*.ppm"}, QDir::Files).size());
+        ASSERT_EQ(static_cast<int>(animation.Frames.size()), frames);
+        for (int k = 0; k < frames; ++k) {
+            SCOPED_TRACE(k);
+            const QImage expected = QImage(In(QStringLiteral("f%1.ppm").arg(k))).convertToFormat(QImage::Format_RGB888);
+            ASSERT_EQ(expected.size(), QSize(500, 500));
+            EXPECT_TRUE(animation.Frames[static_cast<std::size_t>(k)] == expected) << "not the sweep's picture";
+            EXPECT_EQ(animation.Ends[static_cast<std::size_t>(k)], std::lround((k + 1) * 1000.0 / c.Fps));
+        }
+        for (const QString& name : QDir(Dir.path()).entryList(QDir::Files)) QFile::remove(In(name));
+    }
+}
+
+// Small pictures through the animation's own parts: each frame's rectangle, from the changed pixels
+// to even offsets, with the pixels that kept their colour left transparent where that pays, and every
+// frame decoded exactly, black and white included.
+TEST_F(RenderFramesTest, DeltaFramesHoldTheChangedRectangleExactly) {
+    constexpr int Width = 40, Height = 30, Stride = 3 * Width;
+    constexpr std::size_t Bytes = std::size_t{Stride} * Height;
+    using Picture = std::vector<std::uint8_t>;  // blue, green, red rows
+    const auto set = [](Picture& p, int x, int y, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
+        const std::size_t at = std::size_t{Stride} * static_cast<std::size_t>(y) + 3 * static_cast<std::size_t>(x);
+        p[at] = b;
+        p[at + 1] = g;
+        p[at + 2] = r;
+    };
+    const auto gradient = [&](int shift) {
+        Picture p(Bytes);
+        for (int y = 0; y < Height; ++y)
+            for (int x = 0; x < Width; ++x)
+                set(p, x, y, static_cast<std::uint8_t>(7 * x + shift), static_cast<std::uint8_t>(5 * y),
+                    static_cast<std::uint8_t>(x * y + shift));
+        return p;
+    };
+    struct Step {
+        const char* What;
+        std::function<void(Picture&)> Change;
+        QRect Place;
+        int Blend;  // 1 or 0 where the choice is plain, -1 where either will do
+    };
+    const Step steps[] = {
+        {"the first: all of it", [&](Picture& p) { p = gradient(0); }, {0, 0, Width, Height}, 0},
+        {"one pixel at odd offsets", [&](Picture& p) { set(p, 3, 5, 0, 0, 0); }, {2, 4, 2, 2}, -1},
+        {"the last pixel", [&](Picture& p) { set(p, Width - 1, Height - 1, 255, 255, 255); }, {38, 28, 2, 2}, -1},
+        {"nothing", [](Picture&) {}, {0, 0, 1, 1}, -1},
+        {"the first pixel", [&](Picture& p) { set(p, 0, 0, 1, 2, 3); }, {0, 0, 1, 1}, -1},
+        {"two far corners, the detailed picture between them unchanged",
+         [&](Picture& p) {
+             set(p, 1, 1, 0, 0, 0);
+             set(p, Width - 2, Height - 2, 255, 255, 255);
+         },
+         {0, 0, Width - 1, Height - 1}, 1},
+        {"a column and a row", [&](Picture& p) {
+             for (int y = 0; y < Height; ++y) set(p, 17, y, 9, 9, 9);
+             for (int x = 0; x < Width; ++x) set(p, x, 21, 0, 0, 0);
+         },
+         {0, 0, Width, Height}, 1},
+        {"all of it again", [&](Picture& p) { p = gradient(100); }, {0, 0, Width, Height}, 0},
+        {"back to the first", [&](Picture& p) { p = gradient(0); }, {0, 0, Width, Height}, 0},
+    };
+    AnimationFile file;
+    ASSERT_EQ(file.Open(In("small.webp"), Width, Height, 10).toStdString(), "");
+    FrameDelta delta(Width, Height);
+    std::vector<std::uint8_t> packed(delta.PackedBytes());
+    std::vector<QImage> pictures;
+    Picture picture(Bytes);
+    for (std::size_t k = 0; k < std::size(steps); ++k) {
+        SCOPED_TRACE(steps[k].What);
+        steps[k].Change(picture);
+        pictures.push_back(QImage(picture.data(), Width, Height, Stride, QImage::Format_BGR888)
+                               .convertToFormat(QImage::Format_RGB888));
+        const FrameChange change = delta.Pack({picture.data(), Width, Height, Stride}, packed.data());
+        const PixelRows before = PackedBefore(change, packed.data());
+        QString error;
+        const EncodedFrame frame =
+            EncodeWebPFrame(PackedCurrent(change, packed.data()), change.First ? nullptr : &before, error);
+        ASSERT_EQ(error.toStdString(), "");
+        ASSERT_EQ(file.Add(static_cast<std::int64_t>(k), change, frame.Picture, frame.Blend).toStdString(), "");
+    }
+    ASSERT_EQ(file.Commit().toStdString(), "");
+
+    const QByteArray bytes = Contents(In("small.webp"));
+    const Animation animation = Decode(bytes);
+    ASSERT_EQ(animation.Frames.size(), std::size(steps));
+    const WebPData data = {reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())};
+    WebPDemuxer* demux = WebPDemux(&data);
+    ASSERT_NE(demux, nullptr);
+    EXPECT_NE(WebPDemuxGetI(demux, WEBP_FF_FORMAT_FLAGS) & ALPHA_FLAG, 0u) << "blended frames have alpha";
+    for (std::size_t k = 0; k < std::size(steps); ++k) {
+        SCOPED_TRACE(steps[k].What);
+        EXPECT_TRUE(animation.Frames[k] == pictures[k]) << "not the picture";
+        WebPIterator frame;
+        ASSERT_TRUE(WebPDemuxGetFrame(demux, static_cast<int>(k) + 1, &frame));
+        EXPECT_EQ(QRect(frame.x_offset, frame.y_offset, frame.width, frame.height), steps[k].Place);
+        if (steps[k].Blend >= 0) {
+            EXPECT_EQ(frame.blend_method == WEBP_MUX_BLEND, steps[k].Blend == 1);
+        }
+        WebPDemuxReleaseIterator(&frame);
+    }
+    WebPDemuxDelete(demux);
 }
 
 TEST_F(RenderFramesTest, FailingFrameIsWrittenAsFarAsDrawnAndTheSweepGoesOn) {
