@@ -213,6 +213,127 @@ TEST(SoftExtended, TiesAndLimitsRoundAsTheUnitDoes) {
     EXPECT_TRUE(Same(SoftExtended(300), 300.0L));
 }
 
+// The doubles of the formulas' products: whole numbers as the points' coordinates are, doubles of
+// every size (products beyond the double range and below it among them), few-bit ones that make
+// ties, and the special values.
+class Doubles {
+public:
+    explicit Doubles(std::uint64_t seed) : Random(seed) {}
+
+    double Next() {
+        constexpr double specials[] = {0.0, -0.0, std::numeric_limits<double>::infinity(),
+                                       -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+                                       std::numeric_limits<double>::denorm_min(), -0x1.8p-1070, std::numeric_limits<double>::min(),
+                                       std::numeric_limits<double>::max(), 1.0};
+        const std::uint64_t choice = Random() % 100;
+        if (choice < 6) return specials[Random() % std::size(specials)];
+        if (choice < 40) return static_cast<double>(Random() % 300);
+        std::uint64_t significand = Random() >> 11 | std::uint64_t{1} << 52;
+        if (choice < 60) significand &= ~std::uint64_t{0} << (52 - Random() % 12);
+        int exponent = static_cast<int>(Random() % 120) - 60;
+        if (choice >= 90) exponent = Random() % 2 ? 900 + static_cast<int>(Random() % 123) : -1030 - static_cast<int>(Random() % 40);
+        const double v = std::ldexp(static_cast<double>(significand), exponent - 52);
+        return Random() % 2 ? -v : v;
+    }
+    std::uint64_t operator()() { return Random(); }
+
+private:
+    std::mt19937_64 Random;
+};
+
+// The double, the 64-bit integer and the extended value, all three as the unit gives them.
+std::string Compare(const SoftExtended& soft, long double unit) {
+    std::string differences;
+    if (!Same(soft, unit)) differences += " value " + Show(ToUnit(soft)) + " for " + Show(unit);
+    const double u = static_cast<double>(unit), s = soft.ToDouble();
+    if (std::isnan(u) ? !std::isnan(s) : std::memcmp(&u, &s, sizeof u) != 0) differences += " double";
+    long long nearest;
+    asm("fistpll %0" : "=m"(nearest) : "t"(unit) : "st");
+    std::int64_t softNearest = 0;
+    if (soft.ToNearestInt64(softNearest) ? softNearest != nearest : nearest != std::numeric_limits<long long>::min())
+        differences += " integer";
+    return differences;
+}
+
+// The formulas' forms, against the unit's operator by operator.
+std::string Differences(const long double (&a)[3], const double (&b)[3], double offset) {
+    const SoftExtended x[3] = {FromUnit(a[0]), FromUnit(a[1]), FromUnit(a[2])};
+    std::string differences;
+    const std::string sum3 = Compare((x[0] * b[0] + x[1] * b[1]) + x[2] * b[2], (a[0] * b[0] + a[1] * b[1]) + a[2] * b[2]);
+    if (!sum3.empty()) differences += " (a0*b0 + a1*b1) + a2*b2:" + sum3;
+    const std::string sum2 = Compare(SoftExtended(x[0] * b[0] + x[1] * b[1]), a[0] * b[0] + a[1] * b[1]);
+    if (!sum2.empty()) differences += " a0*b0 + a1*b1:" + sum2;
+    const std::string plus = Compare(x[0] * b[0] + offset, a[0] * b[0] + offset);
+    if (!plus.empty()) differences += " a0*b0 + offset:" + plus;
+    const std::string minus = Compare(x[1] - x[2] * b[2], a[1] - a[2] * b[2]);
+    if (!minus.empty()) differences += " a1 - a2*b2:" + minus;
+    const std::string product = Compare(SoftExtended(x[2] * b[1]), a[2] * b[1]);
+    if (!product.empty()) differences += " a2*b1:" + product;
+    return differences.empty() ? "" : "\n  a " + Show(a[0]) + " " + Show(a[1]) + " " + Show(a[2]) + ", b " + Show(b[0]) +
+                                          " " + Show(b[1]) + " " + Show(b[2]) + ", offset " + Show(offset) + ":" + differences;
+}
+
+// Random operands: the a of doubles, as the formulas widen them, or of any extended value; every
+// third sum made to cancel, exactly or nearly, against its last product.
+TEST(SoftExtended, WholeExpressionsEqualTheUnitBitForBit) {
+    Doubles doubles(255255);
+    Operands extended(1086);
+    int differences = 0;
+    std::string first;
+    for (int i = 0; i < Pairs; ++i) {
+        long double a[3];
+        double b[3];
+        for (int k = 0; k < 3; ++k) {
+            a[k] = doubles() % 4 == 0 ? extended.Next() : doubles.Next();
+            b[k] = doubles.Next();
+        }
+        if (i % 3 == 0) {
+            const long double partial = a[0] * b[0] + a[1] * b[1];
+            b[2] = static_cast<double>(doubles() % 255 + 1);
+            const long double exact = -partial / b[2];
+            a[2] = i % 2 ? exact : static_cast<long double>(static_cast<double>(exact));
+        }
+        const std::string text = Differences(a, b, doubles.Next());
+        if (!text.empty() && ++differences <= 5) first += text;
+    }
+    EXPECT_EQ(differences, 0) << first;
+}
+
+// Exact operands whose sums land on ties of the 64-bit rounding, of the 53-bit one after it (the
+// double rounding the unit does), cancel exactly or leave the double range; each with the double
+// the unit stores.
+TEST(SoftExtended, WholeExpressionsRoundTiesAndLimitsAsTheUnit) {
+    struct Case {
+        long double A[3];
+        double B[3];
+        double Rounded;  // of (a0*b0 + a1*b1) + a2*b2
+    };
+    const Case cases[] = {
+        {{1.0L, 0x1p-32L, 0}, {1, 0x1p-32, 7}, 1.0},                                // 1 + 2^-64: a 64-bit tie, to even
+        {{1.0L, 0x1.8p-32L, 0}, {1, 0x1p-31, 7}, 1.0},                              // 1 + 3*2^-64: up at 64 bits, down at 53
+        {{1.0L, 0x1p-27L, 0x1p-32L}, {1, 0x1p-26, 0x1p-32}, 1.0},                   // 1 + 2^-53 + 2^-64: two ties, 1 not 1 + 2^-52
+        {{1.0L, 0x1p-27L, 0x1p-31L}, {1, 0x1p-26, 0x1p-32}, 0x1.0000000000001p0},   // 1 + 2^-53 + 2^-63: above the 53-bit tie
+        {{0x1.0000000000001p0L, 0x1p-27L, 0}, {1, 0x1p-26, 0}, 0x1.0000000000002p0}, // an odd double + half: up to even
+        {{0x1.fffffffffffffp0L, 0x1p-27L, 0x1p-40L}, {1, 0x1p-26, 0x1p-24}, 2.0},  // 2 - 2^-53 + 2^-64: to 2
+        {{3, -0x1.8p-1L, 0}, {100, 400, -0.0}, 0.0},                                // 300 - 300 + -0: +0
+        {{-0.0L, 0.0L, 0.0L}, {-1, -1, -1}, 0.0},                                   // +0 + -0 + -0: +0
+        {{-0.0L, -0.0L, 0.0L}, {1, 1, -1}, -0.0},                                   // -0 + -0 + -0: -0
+        {{0x1p1000L, 0x1p1000L, -0x1p1000L}, {0x1p100, 0x1p100, 0x1p100}, HUGE_VAL},  // beyond the double range
+        {{0x1p1000L, 0x1p1000L, -0x1.fffffffffffffffep1000L}, {0x1p100, 0x1p100, 0x1p100}, HUGE_VAL},  // 2^1038 left
+        {{0x1p-1000L, 0x1p-60L, 0}, {0x1p-70, -0x1p-1011, 0}, 0x1p-1071},          // a denormal, 2^-1070 - 2^-1071
+        {{0x1p-1000L, 0x1.8p-60L, 0}, {0x1p-75, 0x1p-1015, 0}, 0x1p-1074},         // 2^-1074 + 2^-1076: down to the least
+        {{0x1p16000L, 1, 0}, {0x1p1000, 1, 0}, HUGE_VAL},                          // beyond the extended range: infinite
+        {{0x1p-16000L, 1, 0}, {0x1p-1000, 0, 0}, 0.0},                             // below it: zero
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Differences(c.A, c.B, 0.5), "");
+        const SoftExtended x[3] = {FromUnit(c.A[0]), FromUnit(c.A[1]), FromUnit(c.A[2])};
+        const double soft = ((x[0] * c.B[0] + x[1] * c.B[1]) + x[2] * c.B[2]).ToDouble();
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(soft), std::bit_cast<std::uint64_t>(c.Rounded))
+            << Show(c.A[0]) << " " << Show(c.A[1]) << " " << Show(c.A[2]) << ": " << soft;
+    }
+}
+
 }  // namespace
 
 #endif
