@@ -36,9 +36,10 @@ public:
     void SetWorldWindow(double xmin, double xmax, double ymin, double ymax);
     [[gnu::always_inline]] std::int32_t ScreenX(double x) const;
     [[gnu::always_inline]] std::int32_t ScreenY(double y) const;
-    // The mapping before it is rounded to a column or row.
-    [[gnu::always_inline]] Extended::Ext MapX(double x) const;
-    [[gnu::always_inline]] Extended::Ext MapY(double y) const;
+    // The mapping before it is rounded to a column or row: an extended value, or in the software
+    // format the expression that becomes one.
+    [[gnu::always_inline]] auto MapX(double x) const;
+    [[gnu::always_inline]] auto MapY(double y) const;
 
     // Viewing transform.
     Point3D VecSub(const Point3D& from, const Point3D& to) const;
@@ -74,13 +75,17 @@ inline void TEngine3D::PutPixel(std::int32_t column, std::int32_t row, std::uint
     raster.Put(column, row, red, green, blue);
 }
 
-inline Extended::Ext TEngine3D::MapX(double x) const {
+// In the per-point formulas a stored double taken as an extended value is `Widened`: the same value,
+// which the software format widens only where an operation needs it.
+inline auto TEngine3D::MapX(double x) const {
     using namespace Extended;
+    using Ext = Widened;
     return Ext(ScaleX) * x + OffsetX;
 }
 
-inline Extended::Ext TEngine3D::MapY(double y) const {
+inline auto TEngine3D::MapY(double y) const {
     using namespace Extended;
+    using Ext = Widened;
     return Ext(OffsetY) - Ext(ScaleY) * y;
 }
 
@@ -89,6 +94,7 @@ inline std::int32_t TEngine3D::ScreenY(double y) const { return Extended::RoundT
 
 inline PlanePoint TEngine3D::ProjectRounded(const Point3D& point) const {
     using namespace Extended;
+    using Ext = Widened;
     const Point3D p = point;
     const auto& M = ProjectionMatrix;
     PlanePoint image;

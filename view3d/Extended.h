@@ -17,7 +17,7 @@
 #include "SystemError.h"
 
 #if ORMELIN_SOFTWARE_EXTENDED
-#include "SoftExtended.h"
+#include "SoftExpression.h"
 #else
 static_assert(std::numeric_limits<long double>::digits == 64,
               "the hardware extended format is the x87's (64-bit significand), as on x86-64 Linux with GCC or "
@@ -29,6 +29,9 @@ namespace Extended {
 
 #if ORMELIN_SOFTWARE_EXTENDED
 using Ext = SoftExtended;
+// A stored double taken as an extended value in the per-point formulas: the double itself, widened
+// where an operation needs its extended form, so that a point widens nothing it does not use.
+using Widened = SoftExpression::Widened;
 
 // The value as a double, rounded once.
 [[gnu::always_inline]] inline double Rounded(const Ext& v) { return v.ToDouble(); }
@@ -50,6 +53,7 @@ inline Ext FromParts(const ExtendedParts& p) { return Ext::FromParts(p.Negative,
 #else
 // Widening a stored double to `Ext` makes the expression it starts extended.
 using Ext = long double;
+using Widened = long double;
 
 [[gnu::always_inline]] inline double Rounded(long double v) { return static_cast<double>(v); }
 inline bool IsNaN(long double v) { return std::isnan(v); }
@@ -148,5 +152,22 @@ Ext Cosine(const Ext& x);
     return stored;
 #endif
 }
+
+#if ORMELIN_SOFTWARE_EXTENDED
+// The per-point expressions end here; the software format decides them whole where it can.
+[[gnu::always_inline]] inline double Rounded(const SoftExpression::Sum3& v) { return v.Rounded(); }
+[[gnu::always_inline]] inline std::int32_t NearestOrIndefinite(const SoftExpression::ProductPlus& v) {
+    std::int32_t nearest;
+    if (v.DecidedInt32(nearest)) [[likely]]
+        return nearest;
+    return NearestOrIndefinite(SoftExpression::ProductPlus::InFull(v));
+}
+[[gnu::always_inline]] inline std::int32_t RoundToInt32(const SoftExpression::ProductPlus& v) {
+    std::int32_t nearest;
+    if (v.DecidedInt32(nearest)) [[likely]]
+        return nearest;
+    return RoundToInt32(SoftExpression::ProductPlus::InFull(v));
+}
+#endif
 
 }  // namespace Extended
