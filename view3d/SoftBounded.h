@@ -58,20 +58,21 @@ namespace SoftBounded {
     const std::uint64_t bits = Bits(d);
     const auto field = static_cast<std::uint32_t>(bits >> 52 & 0x7FF);
     const double half = std::bit_cast<double>(static_cast<std::uint64_t>(field - 53) << 52);
-    if (!(field - 64 < 0x7FF - 64 && (bits << 12) != 0 && std::fabs(r) + bound < half)) return false;
-    rounded = d;
-    return true;
+    const bool decided = field - 64 < 0x7FF - 64 && (bits << 12) != 0 && std::fabs(r) + bound < half;  // NaN fails
+    if (decided) rounded = d;
+    return decided;
 }
 
 // The nearest integer to round64(round64(s x) + o), when the bound decides it. The unit's value is
-// within 2^-61.9 (|p| + |o|) of s x + o, and v within 2^-51.8 of it; the bound is more than both
-// together, with 2^-1000 for products and sums below the normal doubles. When v's distance from its
-// nearest integer t and the bound stay short of one half, every value within the bound rounds to t.
+// within 2^-61.9 (|p| + |o|) of s x + o, and v within 2^-51.8 of it (below the normal doubles, within
+// 2^-1073 more, far less than the margin a passing test leaves); the bound is more than both
+// together. When v's distance from its nearest integer t and the bound stay short of one half, every
+// value within the bound rounds to t.
 [[gnu::always_inline]] inline bool NearestOfProductPlus(double s, double x, double o, std::int32_t& nearest) {
     const double p = s * x, v = p + o;
     if (!(std::fabs(v) < 0x1p30)) return false;  // NaN and infinities too
     const double t = (v + 0x1.8p52) - 0x1.8p52;    // v's nearest integer, below 2^51
-    const double bound = (std::fabs(p) + std::fabs(o)) * 0x1p-48 + 0x1p-1000;
+    const double bound = (std::fabs(p) + std::fabs(o)) * 0x1p-48;
     if (!(std::fabs(v - t) + bound < 0.5)) return false;
     nearest = static_cast<std::int32_t>(t);
     return true;
