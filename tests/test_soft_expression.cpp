@@ -112,6 +112,10 @@ TEST(SoftExpression, SumsOfThreeProductsRoundAsTheUnit) {
         }
         check(m[0], cs[0], m[1], cs[1], m[2], cs[2]);
     }
+    // Found by an adversarial search against weakened tests: the first lies 2^-63 below a
+    // 53-bit tie that both 64-bit sums round onto, the second a quarter unit below a power of two.
+    check(0x1.fffffffffffffp-1, 1, 0x1.7ffp-52, 1, 0x1.ffcp-54, 1);
+    check(0x1.00730fb9f36dbp+669, -6, 0x1p+725, -1, 0x1.648c8f0d6598ep+661, 1843);
     // The special operands, which only the full evaluation takes.
     const double specials[] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
                                std::numeric_limits<double>::denorm_min(), 0x1p1023, 0x1p-1022, 0.5, 2048, -2048, 0.0, -0.0};
@@ -163,6 +167,7 @@ TEST(SoftExpression, ProductPlusOffsetRoundsToTheUnitsInteger) {
                                {1, -2147483648.0, -0.5}, {1, 0x1p30, 0},  {4, 0x1p30, 0},    {1, HUGE_VAL, 0},
                                {1, NAN, 0},        {0x1p-1074, 0x1p-1074, 0.5}, {1e300, 1e300, 0}, {0, 7, -0.0}};
     for (const auto& c : cases) check(c[0], c[1], c[2]);
+    check(-0x1.fffffffffffffp+25, -0x1.000dbe2479e8bp-9, 0x1.db861757ff463p-7);  // 131100, by 2^-53 of the terms
     EXPECT_EQ(differences, 0) << first;
     EXPECT_GT(paths.Decided, 200000);
     EXPECT_GT(paths.InFull, 20000);

@@ -1,9 +1,10 @@
 #pragma once
-// The per-point results decided in hardware doubles (IEEE 754, round to nearest, no contraction)
-// with a bound on their distance from the value the unit computes: when every value within the
-// bound rounds to the same double, or the same integer, that is the unit's result, double rounding
-// and all; otherwise the expression is evaluated in full. Near-ties, powers of two and zeros take
-// the long way: fewer than one point in a hundred. Included by SoftExpression.h.
+// The per-point results decided in hardware doubles (IEEE 754, round to nearest, no contraction,
+// subnormals kept: the environment every program starts with, which Ormelin never changes) with a
+// bound on their distance from the value the unit computes: when every value within the bound
+// rounds to the same double, or the same integer, that is the unit's result, double rounding and
+// all; otherwise the expression is evaluated in full. Near-ties, powers of two and zeros take the
+// long way: fewer than one point in a hundred. Included by SoftExpression.h.
 
 #include <bit>
 #include <cfloat>
@@ -37,13 +38,16 @@ namespace SoftBounded {
 // The six products of the split factors are exact, and so is their sum s2 + e1 + e2 + l0 + l1 + l2
 // with s2 and the e from exact two-sums; A = s2 + lo is that sum within 2^-90 of sum|h|. The unit's
 // products are exact and its two sums are each rounded within 2^-64 of sum|p|, so its value lies
-// within 2^-62 sum|h| of A; the bound is four times that. D is A rounded to a double and r = A - D,
-// exactly when |lo| <= |s2|; when not, the sum has cancelled so far that the bound exceeds half a
-// unit of D and decides nothing. D is the unit's double when |r| and the bound together stay short
-// of half a unit of D: every value within the bound rounds to D. The test is made on a rounded sum,
-// which rounding never makes smaller, so a pass is a true pass. D a power of two, whose unit below
-// is half the one above, is left to the full evaluation, as are results near either end of the range
-// and zeros, which take their sign from their terms.
+// within 2^-63 (1 + 2^-40) sum|h| of A; the bound, 2^-61 sum|h|, is four times that, and covers the
+// at most 2^-52 by which its own computation falls short. (A subnormal factor of under 12 bits has
+// no high part, so its term escapes sum|h|; but it is below 2^-1011, and a decided D is at least
+// 2^-959, whose bound is at least 2^-1021.) D is A rounded to a double and r = A - D, exactly when
+// |lo| <= |s2|; when not, the sum has cancelled so far that the bound exceeds half a unit of D and
+// decides nothing. D is the unit's double when |r| and the bound together stay short of half a unit
+// of D: every value within the bound rounds to D. Rounding is monotone and the half unit is a
+// double, so the test on the rounded sum passes only when the exact one would. D a power of two,
+// whose unit below is half the one above, is left to the full evaluation, as are results near either
+// end of the range and zeros, which take their sign from their terms.
 [[gnu::always_inline]] inline bool SumOfProducts(double m0, double c0, double m1, double c1, double m2, double c2,
                                                  double& rounded) {
     const double h0 = High(m0) * c0, h1 = High(m1) * c1, h2 = High(m2) * c2;
