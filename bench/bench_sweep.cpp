@@ -108,9 +108,7 @@ Floor MeasureFloor(const SweepRun& run, const Sweep& sweep) {
         const double finding = Milliseconds([&] { change = delta.Pack(rows, packed.data()); });
         floor.Delta += finding;
         floor.Encoding += finding + Milliseconds([&] {
-            const PixelRows before = PackedBefore(change, packed.data());
-            const EncodedFrame frame =
-                EncodeWebPFrame(PackedCurrent(change, packed.data()), change.First ? nullptr : &before, error);
+            const EncodedFrame frame = EncodePacked(change, packed.data(), error);
             benchmark::DoNotOptimize(frame.Picture.constData());
         });
     }

@@ -82,12 +82,10 @@ FrameChange FrameDelta::Pack(const PixelRows& current, std::uint8_t* packed) {
     return change;
 }
 
-PixelRows PackedCurrent(const FrameChange& change, const std::uint8_t* packed) {
-    return {packed, change.Width, change.Height, change.Width * 3};
-}
-
-PixelRows PackedBefore(const FrameChange& change, const std::uint8_t* packed) {
+EncodedFrame EncodePacked(const FrameChange& change, const std::uint8_t* packed, QString& error) {
     const int bytes = change.Width * 3;
-    return {change.First ? nullptr : packed + static_cast<std::size_t>(bytes) * static_cast<std::size_t>(change.Height),
-            change.Width, change.Height, bytes};
+    const PixelRows current = {packed, change.Width, change.Height, bytes};
+    const PixelRows before = {packed + static_cast<std::size_t>(bytes) * static_cast<std::size_t>(change.Height),
+                              change.Width, change.Height, bytes};
+    return EncodeWebPFrame(current, change.First ? nullptr : &before, error);
 }

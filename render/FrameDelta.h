@@ -37,7 +37,6 @@ private:
     bool Started = false;
 };
 
-// The changed rectangle of the current picture, and of the one before (null Bits for the first), in
-// what Pack wrote.
-PixelRows PackedCurrent(const FrameChange& change, const std::uint8_t* packed);
-PixelRows PackedBefore(const FrameChange& change, const std::uint8_t* packed);
+// The frame Pack wrote, encoded: its changed rectangle, with the same rectangle of the frame before
+// to blend onto (none for the first).
+EncodedFrame EncodePacked(const FrameChange& change, const std::uint8_t* packed, QString& error);

@@ -258,9 +258,7 @@ int RunFrames(const RenderOptions& options) {
                 const PixelRows rows = {bits.data(), width, height, stride};
                 QString problem;
                 if (animated) {
-                    const PixelRows before = PackedBefore(change, bits.data());
-                    EncodedFrame encoded =
-                        EncodeWebPFrame(PackedCurrent(change, bits.data()), change.First ? nullptr : &before, problem);
+                    EncodedFrame encoded = EncodePacked(change, bits.data(), problem);
                     std::lock_guard guard(order.Lock);
                     order.Waiting.emplace(k, InOrder::Frame{change, std::move(encoded)});
                     for (auto next = order.Waiting.begin(); next != order.Waiting.end() && next->first == order.Next;

@@ -211,10 +211,8 @@ TEST_F(RenderFramesTest, DeltaFramesHoldTheChangedRectangleExactly) {
         pictures.push_back(QImage(picture.data(), Width, Height, Stride, QImage::Format_BGR888)
                                .convertToFormat(QImage::Format_RGB888));
         const FrameChange change = delta.Pack({picture.data(), Width, Height, Stride}, packed.data());
-        const PixelRows before = PackedBefore(change, packed.data());
         QString error;
-        const EncodedFrame frame =
-            EncodeWebPFrame(PackedCurrent(change, packed.data()), change.First ? nullptr : &before, error);
+        const EncodedFrame frame = EncodePacked(change, packed.data(), error);
         ASSERT_EQ(error.toStdString(), "");
         ASSERT_EQ(file.Add(static_cast<std::int64_t>(k), change, frame.Picture, frame.Blend).toStdString(), "");
     }

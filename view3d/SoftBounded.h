@@ -4,7 +4,7 @@
 // bound on their distance from the value the unit computes: when every value within the bound
 // rounds to the same double, or the same integer, that is the unit's result, double rounding and
 // all; otherwise the expression is evaluated in full. Near-ties, powers of two and zeros take the
-// long way: fewer than one point in a hundred. Included by SoftExpression.h.
+// long way: fewer than one point in a hundred.
 
 #include <bit>
 #include <cfloat>
@@ -83,16 +83,3 @@ namespace SoftBounded {
 }
 
 }  // namespace SoftBounded
-
-inline double SoftExpression::Sum3::Rounded() const {
-    const double m0 = AB.A.Factor, c0 = AB.A.By, m1 = AB.B.Factor, c1 = AB.B.By, m2 = C.Factor, c2 = C.By;
-    double rounded;
-    if (SoftBounded::IsSmallWhole(c0) && SoftBounded::IsSmallWhole(c1) && SoftBounded::IsSmallWhole(c2) &&
-        SoftBounded::SumOfProducts(m0, c0, m1, c1, m2, c2, rounded)) [[likely]]
-        return rounded;
-    return RoundedInFull(*this);
-}
-
-inline bool SoftExpression::ProductPlus::DecidedInt32(std::int32_t& nearest) const {
-    return SoftBounded::NearestOfProductPlus(P.Factor, P.By, Offset, nearest);
-}

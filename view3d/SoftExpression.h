@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "SoftBounded.h"
 #include "SoftExtended.h"
 
 namespace SoftExpression {
@@ -50,7 +51,14 @@ struct Sum3 {
         return SoftExtended(AB) + SoftExtended(C);
     }
     // The value rounded to a double, as the unit stores it.
-    [[gnu::always_inline]] double Rounded() const;
+    [[gnu::always_inline]] double Rounded() const {
+        const double m0 = AB.A.Factor, c0 = AB.A.By, m1 = AB.B.Factor, c1 = AB.B.By, m2 = C.Factor, c2 = C.By;
+        double rounded;
+        if (SoftBounded::IsSmallWhole(c0) && SoftBounded::IsSmallWhole(c1) && SoftBounded::IsSmallWhole(c2) &&
+            SoftBounded::SumOfProducts(m0, c0, m1, c1, m2, c2, rounded)) [[likely]]
+            return rounded;
+        return RoundedInFull(*this);
+    }
     [[gnu::noinline]] static double RoundedInFull(Sum3 v) { return SoftExtended(v).ToDouble(); }
 };
 
@@ -63,7 +71,9 @@ struct ProductPlus {
         return SoftExtended(P) + SoftExtended(Offset);
     }
     // The nearest 32-bit integer, halves to even, when the bound decides it.
-    [[gnu::always_inline]] bool DecidedInt32(std::int32_t& nearest) const;
+    [[gnu::always_inline]] bool DecidedInt32(std::int32_t& nearest) const {
+        return SoftBounded::NearestOfProductPlus(P.Factor, P.By, Offset, nearest);
+    }
     [[gnu::noinline]] static SoftExtended InFull(ProductPlus v) { return v; }
 };
 
@@ -74,5 +84,3 @@ struct ProductPlus {
 [[gnu::always_inline]] constexpr ProductPlus operator-(Widened v, Product p) { return {{-p.Factor, p.By}, v.Value}; }
 
 }  // namespace SoftExpression
-
-#include "SoftBounded.h"
