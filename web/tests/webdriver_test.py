@@ -55,28 +55,23 @@ def serve(directory):
 
 
 def start_xvfb():
-    """An X server of our own on the first free display; None when one is already given."""
+    """An X server of our own; None when one is already given. Xvfb picks a free display itself and
+    writes its number once it accepts connections: looking for a free number here and probing its
+    socket could find another run's server, which that run ends under this one's browser."""
     if os.environ.get('DISPLAY'):
         return None
-    for number in range(90, 190):
-        if os.path.exists(f'/tmp/.X{number}-lock') or os.path.exists(f'/tmp/.X11-unix/X{number}'):
-            continue
-        xvfb = subprocess.Popen(['Xvfb', f':{number}', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        # Another server may take the number between the look and the start: then try the next one.
-        for _ in range(200):
-            if xvfb.poll() is not None:
-                break
-            with socket.socket(socket.AF_UNIX) as probe:
-                try:
-                    probe.connect(f'/tmp/.X11-unix/X{number}')
-                    os.environ['DISPLAY'] = f':{number}'
-                    return xvfb
-                except OSError:
-                    time.sleep(0.05)
+    read, write = os.pipe()
+    xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(write), '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write,))
+    os.close(write)
+    with os.fdopen(read) as number:
+        display = number.readline().strip()
+    if not display.isdigit():
         xvfb.kill()
         xvfb.wait()
-    raise RuntimeError('no free X display for Xvfb')
+        raise RuntimeError('Xvfb did not start')
+    os.environ['DISPLAY'] = f':{display}'
+    return xvfb
 
 
 def rendered(alfa='30', beta='20', coor='128', axis='red', **_):
