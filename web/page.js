@@ -1,5 +1,6 @@
 // The program in the page: the control panel and the view window, Start and Exit, the error box. The
-// drawing runs in a worker; the page shows each repaint's rectangle on the canvas as it arrives.
+// drawing runs in a worker; the page shows each repaint's rectangle on the canvas as it arrives. Around
+// the windows: the picture fitted to the screen, saved, shared by a link, and shown full screen.
 'use strict';
 
 const control = (id) => document.getElementById(id);
@@ -9,6 +10,9 @@ const RedButton = control('RedButton'), GreenButton = control('GreenButton'), Bl
 const EditCoor = control('EditCoor'), EditAlfa = control('EditAlfa'), EditBeta = control('EditBeta');
 const Image = control('Image');
 const ErrorBox = control('ErrorBox');
+const ShowPanel = control('ShowPanel'), SavePicture = control('SavePicture'), CopyLink = control('CopyLink');
+const FullScreen = control('FullScreen'), ToolsStatus = control('ToolsStatus');
+const AxisButtons = {red: RedButton, green: GreenButton, blue: BlueButton};
 
 // The raster on the screen: opaque, and white until the first repaint, put there the way every
 // repaint is put, so that the first Start does not pay for that way's first use.
@@ -18,10 +22,113 @@ screen.putImageData(new ImageData(new Uint8ClampedArray(4 * Image.width * Image.
 
 const input = new InputQueue(document, () =>
   [Button1, Button2, [RedButton, GreenButton, BlueButton].find((b) => b.checked) || RedButton,
-   EditCoor, EditAlfa, EditBeta].filter((c) => !c.disabled && !c.closest('[hidden]')));
+   EditCoor, EditAlfa, EditBeta, ShowPanel, SavePicture, CopyLink, FullScreen]
+    .filter((c) => !c.disabled && !c.hidden && !c.closest('[hidden]')));
 
 let worker = null;
 let drawing = false;
+let starting = null;  // the parameters of the Start that runs, until its first repaint reaches the screen
+let shown = null;     // the parameters of the drawing that the raster holds
+
+// The picture in the flowing arrangement: as large as the screen allows, at a whole number of device
+// pixels per raster pixel where one fits, so that it is never blurred; smaller than one device pixel
+// each, it is scaled down pixel for pixel (image-rendering: pixelated).
+function fitPicture() {
+  const root = document.documentElement, style = getComputedStyle(root);
+  if (style.getPropertyValue('--arrangement').trim() === 'desktop' || Draw3D.hidden) {
+    root.style.removeProperty('--picture');
+    return;
+  }
+  const gap = parseFloat(style.getPropertyValue('--gap'));
+  const client = Draw3D.querySelector('.client');
+  const frameWidth = Draw3D.offsetWidth - client.offsetWidth, frameHeight = Draw3D.offsetHeight - client.offsetHeight;
+  let width = root.clientWidth - 2 * gap - frameWidth, height = innerHeight - 2 * gap - frameHeight;
+  if (document.fullscreenElement) {
+    // The rest stands beside the picture on a landscape screen, below it on a portrait one.
+    const rest = [ControlPanel, ShowPanel, control('Tools')].filter((part) => !part.hidden);
+    if (innerWidth >= innerHeight) width -= rest.reduce((sum, part) => sum + part.offsetWidth + gap, 0);
+    else height -= rest.reduce((sum, part) => sum + part.offsetHeight + gap, 0);
+  }
+  const room = Math.max(1, Math.min(width, height)), ratio = devicePixelRatio;
+  const whole = Math.floor((room * ratio) / Image.width);
+  root.style.setProperty('--picture', `${whole >= 1 ? (whole * Image.width) / ratio : room}px`);
+}
+
+// The texts and the axis of a view, as the address carries them: ?axis=red&coordinate=128&...
+const linkNames = {coordinate: EditCoor, horizontal: EditAlfa, vertical: EditBeta};
+
+function currentView() {
+  return {axis: Object.keys(AxisButtons).find((axis) => AxisButtons[axis].checked) || 'red',
+          coordinate: EditCoor.value, horizontal: EditAlfa.value, vertical: EditBeta.value};
+}
+
+// A link's view goes into the boxes as if typed; what it lacks or names wrongly keeps its default.
+// True when it named anything, so that the view is drawn once the engine is ready.
+function openLink() {
+  const link = new URLSearchParams(location.search);
+  let named = false;
+  for (const [name, edit] of Object.entries(linkNames)) {
+    if (!link.has(name)) continue;
+    edit.value = link.get(name);
+    named = true;
+  }
+  const axis = AxisButtons[(link.get('axis') || '').toLowerCase()];
+  if (axis) {
+    axis.checked = true;
+    named = true;
+  }
+  return named;
+}
+
+function showView(view) {
+  const address = new URL(location.href);
+  address.search = new URLSearchParams(view).toString();
+  try {
+    history.replaceState(history.state, '', address);
+  } catch {
+    // A page opened from disk may keep its address; the view then has no link, and nothing else is lost.
+  }
+}
+
+function say(text) {
+  ToolsStatus.textContent = text;
+}
+
+// The raster as a PNG, named by the parameters of the drawing it holds.
+function savePicture() {
+  const name = shown ? ['ormelin', shown.axis, shown.coordinate, shown.horizontal, shown.vertical]
+    .map((part) => part.replace(/[^0-9A-Za-z.+-]/g, '_') || '_').join('-') : 'ormelin';
+  Image.toBlob((png) => {
+    if (!png) return say('The picture could not be saved.');
+    const download = document.createElement('a');
+    download.href = URL.createObjectURL(png);
+    download.download = `${name}.png`;
+    download.click();
+    setTimeout(() => URL.revokeObjectURL(download.href), 60000);
+  }, 'image/png');
+}
+
+async function copyLink() {
+  try {
+    await navigator.clipboard.writeText(location.href);
+    say('The link is copied.');
+  } catch {
+    // No clipboard for this page (a file, an old browser): the link is shown to be copied by hand.
+    say(`Copy this link: ${location.href}`);
+  }
+}
+
+function showPanel(shownNow) {
+  ControlPanel.hidden = !shownNow;
+  ShowPanel.hidden = shownNow;
+  (shownNow ? Button1.disabled ? Button2 : Button1 : ShowPanel).focus();
+  fitPicture();
+}
+
+function toggleFullScreen() {
+  if (document.fullscreenElement) document.exitFullscreen();
+  else document.documentElement.requestFullscreen().catch((error) => say(`Full screen is refused: ${error.message}`));
+}
 
 // The message as the user reads it: a full stop is added unless it ends in "." or in a character
 // that sorts before ".".
@@ -39,6 +146,8 @@ function Rez_RGB() {
   drawing = true;
   Image.setAttribute('aria-busy', 'true');
   input.begin();
+  starting = currentView();
+  showView(starting);
   worker.postMessage({type: 'start', alfa: EditAlfa.value, beta: EditBeta.value, coor: EditCoor.value,
                       red: RedButton.checked, green: GreenButton.checked, blue: BlueButton.checked});
 }
@@ -49,6 +158,9 @@ function Exit() {
   worker?.terminate();
   worker = null;
   ControlPanel.hidden = true;
+  ShowPanel.hidden = true;
+  control('Tools').hidden = true;
+  if (document.fullscreenElement) document.exitFullscreen();
   if (ErrorBox.open) ErrorBox.close();
   control('Ended').hidden = false;
   control('Reload').focus();
@@ -65,17 +177,21 @@ function onMessage({data}) {
   switch (data.type) {
   case 'ready':
     Button1.disabled = false;
+    SavePicture.disabled = false;
     if (document.activeElement === document.body) Button1.focus();
     if (data.message) showError(data.message);
+    else if (drawLink) Rez_RGB();
     break;
   case 'warm':  // a repaint of the worker's warm-up drawing: not for the screen
     break;
   case 'repaint':
+    if (starting) [shown, starting] = [starting, null];
     screen.putImageData(new ImageData(new Uint8ClampedArray(data.pixels), data.width, data.height),
                         data.left, data.top);
     break;
   case 'done':
     drawing = false;
+    starting = null;
     Image.setAttribute('aria-busy', 'false');
     // Behind an error box, input to the windows is refused, as a modal box refuses it on the desktop.
     if (data.message) {
@@ -92,10 +208,15 @@ function onError(event) {
   event.preventDefault();
   if (Button1.disabled) return cannotStart(event.message || 'the engine did not load');
   drawing = false;
+  starting = null;
   Image.setAttribute('aria-busy', 'false');
   input.drop();
   showError(event.message || 'The drawing stopped');
 }
+
+const drawLink = openLink();
+new ResizeObserver(fitPicture).observe(document.documentElement);
+fitPicture();
 
 try {
   worker = new Worker('worker.js');
@@ -109,5 +230,15 @@ Button1.addEventListener('click', Rez_RGB);
 Button2.addEventListener('click', Exit);
 // The view window is the main window: closing it ends the program; closing the panel only hides it.
 Draw3D.querySelector('.close').addEventListener('click', Exit);
-ControlPanel.querySelector('.close').addEventListener('click', () => { ControlPanel.hidden = true; });
+ControlPanel.querySelector('.close').addEventListener('click', () => showPanel(false));
+ShowPanel.addEventListener('click', () => showPanel(true));
+SavePicture.addEventListener('click', savePicture);
+CopyLink.addEventListener('click', copyLink);
+FullScreen.hidden = !document.fullscreenEnabled;
+FullScreen.addEventListener('click', toggleFullScreen);
+document.addEventListener('fullscreenchange', () => {
+  FullScreen.textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
+  fitPicture();
+});
 control('Reload').addEventListener('click', () => location.reload());
+

@@ -8,6 +8,7 @@ import assert from 'node:assert/strict';
 import {execFile} from 'node:child_process';
 import {readFileSync} from 'node:fs';
 import {createRequire} from 'node:module';
+import {decodePng} from './png.mjs';
 import {serve} from './serve.mjs';
 
 let launch, axeSource;
@@ -60,10 +61,13 @@ function countRepaints() {
   };
 }
 
-async function openPage() {
+// A laptop's screen unless another is named; the query of a link after the address.
+const laptop = {width: 1366, height: 768};
+async function openPage({viewport = laptop, query = ''} = {}) {
   const page = await browser.newPage();
+  await page.setViewport(viewport);
   await page.evaluateOnNewDocument(countRepaints);
-  await page.goto(address);
+  await page.goto(address + query);
   await page.waitForSelector('#Button1:not([disabled])');
   return page;
 }
@@ -242,6 +246,7 @@ function holdDrawingsEnd() {
 
 test('input given during a drawing waits for its end: a click, typed text, then Exit', async () => {
   const page = await browser.newPage();
+  await page.setViewport(laptop);
   await page.evaluateOnNewDocument(countRepaints);
   await page.evaluateOnNewDocument(holdDrawingsEnd);
   await page.goto(address);
@@ -304,5 +309,186 @@ test('axe finds no accessibility violations after a drawing and with the error b
   await typeInto(page, 'EditBeta', '0');
   await start(page);
   assert.deepEqual(await violations(), []);
+  await page.close();
+});
+
+async function axeViolations(page) {
+  if (!(await page.evaluate(() => 'axe' in window))) await page.evaluate(axeSource);
+  return page.evaluate(async () =>
+    (await window.axe.run(document)).violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(', ')}`));
+}
+
+// What a user of each screen sees: whether the page scrolls sideways, where the picture stands and how
+// many device pixels each raster pixel takes, and the smallest control and text under touch.
+const layout = (page) => page.evaluate(() => {
+  const visible = (element) => element.getClientRects().length > 0 && getComputedStyle(element).visibility !== 'hidden';
+  const picture = document.getElementById('Image').getBoundingClientRect();
+  const controls = [...document.querySelectorAll('button, input, label.radio')].filter(visible).map((control) => {
+    const r = control.getBoundingClientRect();
+    return {id: control.id || control.className, width: r.width, height: r.height};
+  });
+  const texts = [...document.querySelectorAll('body *')]
+    .filter((element) => visible(element) && !element.closest('.unseen') &&
+            [...element.childNodes].some((node) => node.nodeType === Node.TEXT_NODE && node.textContent.trim()))
+    .map((element) => ({id: element.id || element.tagName, size: parseFloat(getComputedStyle(element).fontSize)}));
+  return {
+    sideways: document.documentElement.scrollWidth > document.documentElement.clientWidth,
+    picture: {left: picture.left, right: picture.right, width: picture.width, height: picture.height},
+    screen: {width: document.documentElement.clientWidth, height: innerHeight},
+    devicePixels: (picture.width * devicePixelRatio) / 500,
+    arrangement: getComputedStyle(document.documentElement).getPropertyValue('--arrangement').trim(),
+    smallestControl: controls.reduce((a, b) => (Math.min(a.width, a.height) <= Math.min(b.width, b.height) ? a : b)),
+    smallestText: texts.reduce((a, b) => (a.size <= b.size ? a : b)),
+  };
+});
+
+const screens = [
+  {name: 'a small phone', viewport: {width: 320, height: 568, deviceScaleFactor: 2, isMobile: true, hasTouch: true}},
+  {name: 'a phone', viewport: {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true}},
+  {name: 'a portrait tablet', viewport: {width: 768, height: 1024, deviceScaleFactor: 2, isMobile: true, hasTouch: true}},
+  {name: 'a laptop', viewport: laptop, arrangement: 'desktop'},
+  {name: 'a projector', viewport: {width: 1920, height: 1080}, arrangement: 'desktop'},
+  // 200 % zoom: half the CSS pixels, two device pixels to each.
+  {name: 'a laptop at 200 % zoom', viewport: {width: 683, height: 384, deviceScaleFactor: 2}},
+];
+
+test('on every screen the whole picture shows sharp, nothing scrolls sideways, touch targets are large', async (t) => {
+  const expected = (await rendered({})).pixels;
+  for (const {name, viewport, arrangement = 'flow'} of screens) {
+    await t.test(name, {skip: viewport.hasTouch && kind === 'firefox' && 'touch cannot be emulated in Firefox'}, async () => {
+      const page = await openPage({viewport});
+      await start(page);
+      const shown = await layout(page);
+      assert.equal(shown.arrangement, arrangement);
+      assert.ok(!shown.sideways, 'the page scrolls sideways');
+      assert.ok(shown.picture.left >= 0 && shown.picture.right <= shown.screen.width, 'the picture is cut off');
+      assert.ok(shown.picture.height <= shown.screen.height, 'the picture is taller than the screen');
+      assert.ok(Math.abs(shown.devicePixels - Math.round(shown.devicePixels)) < 0.01 && shown.devicePixels >= 1,
+                `a raster pixel takes ${shown.devicePixels} device pixels`);
+      if (viewport.hasTouch) {
+        const {smallestControl: control, smallestText: text} = shown;
+        assert.ok(control.width >= 24 && control.height >= 24, `${control.id} is ${control.width} by ${control.height}`);
+        assert.ok(text.size >= 16, `the text of ${text.id} is ${text.size} px`);
+      }
+      assert.ok((await canvasPixels(page)).equals(expected));
+      assert.deepEqual(await axeViolations(page), []);
+      await page.close();
+    });
+  }
+});
+
+test('full screen shows the picture at the largest whole multiple, the panel beside it', {skip: kind === 'firefox' && 'headless Firefox has no full screen'}, async () => {
+  const page = await openPage({viewport: {width: 1920, height: 1080}});
+  await page.click('#FullScreen');
+  await page.waitForFunction(() => document.fullscreenElement && document.getElementById('Image').getBoundingClientRect().width === 1000);
+  const [picture, panel] = await page.evaluate(() => ['Image', 'ControlPanel'].map((id) => document.getElementById(id).getBoundingClientRect().toJSON()));
+  assert.ok(panel.left >= picture.right, 'the panel stands beside the picture');
+  assert.equal(await page.$eval('#FullScreen', (button) => button.textContent), 'Leave full screen');
+  await page.click('#FullScreen');
+  await page.waitForFunction(() => !document.fullscreenElement);
+  assert.equal((await layout(page)).arrangement, 'desktop');
+  await page.close();
+});
+
+// The saved file, caught as it is handed to the browser's downloads.
+async function savedPicture(page) {
+  await page.evaluate(() => {
+    window.saved = new Promise((done) => {
+      HTMLAnchorElement.prototype.click = async function () {
+        const bytes = new Uint8Array(await (await fetch(this.href)).arrayBuffer());
+        let binary = '';
+        for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+        done({name: this.download, png: btoa(binary)});
+      };
+    });
+  });
+  await page.click('#SavePicture');
+  const {name, png} = await page.evaluate(() => window.saved);
+  return {name, picture: decodePng(Buffer.from(png, 'base64'))};
+}
+
+test('Save picture gives the raster as a PNG named by its parameters', async () => {
+  const page = await openPage();
+  await typeInto(page, 'EditCoor', '200');
+  await typeInto(page, 'EditAlfa', '45');
+  await page.click('#GreenButton');
+  await start(page);
+  const {name, picture} = await savedPicture(page);
+  assert.equal(name, 'ormelin-green-200-45-20.png');
+  assert.deepEqual([picture.width, picture.height], [500, 500]);
+  assert.ok(picture.rgb.equals((await rendered({axis: 'green', coor: '200', alfa: '45'})).pixels));
+  // A Start that fails before it clears the raster leaves the picture, and its name, as they were.
+  await typeInto(page, 'EditBeta', '1e400');
+  await start(page);
+  await page.click('#ErrorBoxOK');
+  assert.equal((await savedPicture(page)).name, 'ormelin-green-200-45-20.png');
+  await page.close();
+});
+
+const view = (page) => page.evaluate(() => ({
+  search: location.search,
+  texts: ['EditCoor', 'EditAlfa', 'EditBeta'].map((id) => document.getElementById(id).value),
+  axis: ['RedButton', 'GreenButton', 'BlueButton'].find((id) => document.getElementById(id).checked),
+}));
+
+test('a link opens with its texts and draws them, failing texts included', async (t) => {
+  const links = [
+    {name: 'a view', query: '?axis=green&coordinate=200&horizontal=45',
+     texts: ['200', '45', '20'], axis: 'GreenButton', set: {axis: 'green', coor: '200', alfa: '45'}},
+    {name: 'texts that fail', query: '?vertical=1e400', texts: ['128', '30', '1e400'], axis: 'RedButton',
+     set: {beta: '1e400'}},
+    {name: 'unknown names and an axis that is none of the three', query: '?axis=purple&colour=red&Coordinate=7',
+     texts: ['128', '30', '20'], axis: 'RedButton'},
+  ];
+  for (const link of links) {
+    await t.test(link.name, async () => {
+      const page = await openPage({query: link.query});
+      if (link.set) await page.waitForFunction(() => window.repaints > 1 || document.getElementById('ErrorBox').open);
+      await page.waitForSelector('#Image[aria-busy="false"]');
+      const now = await view(page);
+      assert.deepEqual([now.texts, now.axis], [link.texts, link.axis]);
+      const expected = link.set ? await rendered(link.set) : {pixels: Buffer.alloc(500 * 500 * 3, 255), message: ''};
+      assert.ok((await canvasPixels(page)).equals(expected.pixels));
+      assert.equal(await page.$eval('#ErrorBoxMessage', (message) => message.textContent), expected.message);
+      await page.close();
+    });
+  }
+});
+
+test('after Start the address carries the texts, and every text comes back through it', async () => {
+  const page = await openPage();
+  const texts = ['', ' 12,5 ', 'é €+&=%#?'];
+  for (const [i, id] of ['EditCoor', 'EditAlfa', 'EditBeta'].entries()) await typeInto(page, id, texts[i]);
+  await page.click('#BlueButton');
+  await start(page);
+  const {search} = await view(page);
+  assert.match(search, /^\?axis=blue&coordinate=&horizontal=/);
+  const reopened = await openPage({query: search});
+  await reopened.waitForSelector('#Image[aria-busy="false"]');
+  assert.deepEqual(await view(reopened), {search, texts, axis: 'BlueButton'});
+  assert.ok((await canvasPixels(reopened)).equals(await canvasPixels(page)));
+  await Promise.all([page.close(), reopened.close()]);
+});
+
+test('Copy link puts the address on the clipboard', {skip: kind === 'firefox' && 'the clipboard needs a permission Firefox does not grant here'}, async () => {
+  const page = await openPage();
+  await browser.defaultBrowserContext().overridePermissions(address, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+  await start(page);
+  await page.click('#CopyLink');
+  await page.waitForFunction(() => document.getElementById('ToolsStatus').textContent !== '');
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), await page.evaluate(() => location.href));
+  await page.close();
+});
+
+test('a closed control panel comes back with its texts', async () => {
+  const page = await openPage();
+  await typeInto(page, 'EditCoor', '77');
+  await page.click('#ControlPanel .close');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'ShowPanel');
+  await page.click('#ShowPanel');
+  const now = await state(page);
+  assert.ok(now.panelShown && !now.ended);
+  assert.equal(now.coor, '77');
+  assert.ok(await page.$eval('#ShowPanel', (button) => button.hidden));
   await page.close();
 });
