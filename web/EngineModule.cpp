@@ -89,9 +89,9 @@ EMSCRIPTEN_KEEPALIVE const char* Rez_RGB(const char* alfa, std::size_t alfaLengt
 // What the drawing wrote since the last repaint, shown as the window system's own repaint would.
 EMSCRIPTEN_KEEPALIVE void ShowRest() { Draw3D->Image->Repaint(); }
 
-// One whole drawing into a scratch engine, its repaints handed over as Start's are (the worker marks
-// them, and the page does not show them), so that the browser has compiled the drawing's code and its
-// way to the page at full speed before the first Start.
+// One whole drawing into a scratch engine, its repaints converted and handed to the worker as Start's
+// are (the worker keeps them from the page), so that the browser has compiled the drawing's code and
+// the repaint's at full speed before the first Start.
 EMSCRIPTEN_KEEPALIVE void WarmUp() {
     if (!Screen) return;  // start-up failed: there is nothing to draw for
     TEngine3D scratch;

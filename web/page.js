@@ -182,8 +182,6 @@ function onMessage({data}) {
     if (data.message) showError(data.message);
     else if (drawLink) Rez_RGB();
     break;
-  case 'warm':  // a repaint of the worker's warm-up drawing: not for the screen
-    break;
   case 'repaint':
     if (starting) [shown, starting] = [starting, null];
     screen.putImageData(new ImageData(new Uint8ClampedArray(data.pixels), data.width, data.height),

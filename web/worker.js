@@ -1,6 +1,6 @@
 // The drawing's own thread: the engine module, the view window's raster inside it, and Start run to
-// its end here, so that the page stays responsive while the picture grows. Every repaint posts the
-// changed rectangle to the page at once.
+// its end here, so that the page stays responsive while the picture grows. Every repaint of a Start
+// posts the changed rectangle to the page at once.
 'use strict';
 importScripts('ormelin-engine.js');
 
@@ -40,19 +40,22 @@ function start({alfa, beta, coor, red, green, blue}) {
 
 // Browsers compile WebAssembly in tiers: a quick first tier at once, the optimised code later, in the
 // background. Warm-up drawings go on until two running take about as long as the fastest, so that the
-// first Start already runs at full speed; a few at most, so the page is ready within a second or so.
-// The warm-up's repaints take the way to the page that Start's take, marked so that the page drops them:
-// the first Start was still about twice as slow in Chromium when they stopped short of it.
+// first Start already runs at full speed; a few at most, and no more once they have taken half a second
+// (a busy machine), so that the page is ready soon. Their repaints are converted and copied out as
+// Start's are, so that way is warm too, but never posted: hundreds of messages would only keep the
+// page's thread busy while it loads, and the page has nothing to show of them.
 let warming = false;
 function warmUp() {
   warming = true;
   const times = [];
+  const begun = performance.now();
   for (let round = 0; round < 8; ++round) {
-    const begun = performance.now();
+    const drawing = performance.now();
     engine._WarmUp();
-    times.push(performance.now() - begun);
+    times.push(performance.now() - drawing);
     const fastest = Math.min(...times);
     if (times.length >= 3 && times.slice(-2).every((time) => time <= 1.15 * fastest)) break;
+    if (performance.now() - begun > 500) break;
   }
   warming = false;
   return times;
@@ -60,12 +63,12 @@ function warmUp() {
 
 OrmelinEngine({
   showRectangle(pixels, left, top, width, height) {
-    postMessage({type: warming ? 'warm' : 'repaint', pixels: pixels.buffer, left, top, width, height}, [pixels.buffer]);
+    if (!warming) postMessage({type: 'repaint', pixels: pixels.buffer, left, top, width, height}, [pixels.buffer]);
   },
 }).then((module) => {
   engine = module;
   const failed = engine._SetDraw3D();
-  postMessage({type: 'ready', message: failed ? engine.UTF8ToString(failed) : null, warmUp: warmUp()});
+  postMessage({type: 'ready', message: failed ? engine.UTF8ToString(failed) : null, warmUp: failed ? [] : warmUp()});
   onmessage = ({data}) => {
     if (data.type === 'start') start(data);
   };
