@@ -151,6 +151,13 @@ test('the page starts as the desktop program starts', async () => {
       panel: box('ControlPanel'),
       view: box('Draw3D'),
       start: box('Button1'),
+      // Each control's place and size in the panel's client area, as the desktop lays them out.
+      controls: ['Button1', 'Button2', 'StaticText1', 'RedLabel', 'GreenLabel', 'BlueLabel', 'StaticText2', 'EditCoor',
+                 'EditAlfa', 'EditBeta', 'StaticText3', 'StaticText4'].map((id) => {
+        const client = document.querySelector('#ControlPanel .client').getBoundingClientRect();
+        const r = document.getElementById(id).getBoundingClientRect();
+        return [r.left - client.left, r.top - client.top, r.width, r.height];
+      }),
       font: getComputedStyle(document.getElementById('StaticText1')).fontSize,
     };
   });
@@ -167,6 +174,9 @@ test('the page starts as the desktop program starts', async () => {
   assert.deepEqual(shown.image.slice(0, 2), [500, 500]);
   assert.deepEqual(shown.image.slice(4), [500, 500], 'the picture is unscaled');
   assert.equal(shown.start[2], 65);
+  assert.deepEqual(shown.controls, [[7, 7, 65, 26], [85, 7, 59, 26], [33, 46, 109, 17], [7, 72, 39, 13], [52, 72, 53, 13],
+                                    [111, 72, 52, 13], [20, 98, 70, 17], [111, 98, 33, 21], [111, 124, 33, 21],
+                                    [111, 150, 33, 21], [20, 124, 75, 17], [20, 150, 68, 17]]);
   assert.equal(shown.font, '10px');
   assert.ok((await canvasPixels(page)).every((byte) => byte === 255), 'the raster starts white');
   assert.equal((await state(page)).busy, 'false');

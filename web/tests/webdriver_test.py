@@ -25,6 +25,7 @@ import tempfile
 import threading
 import time
 import unittest
+import zlib
 
 HERE = pathlib.Path(__file__).resolve().parent
 CASES = json.loads((HERE / 'cases.json').read_text())
@@ -109,6 +110,57 @@ WATCH_BUSY = '''
     for (const r of records) window.busyChanges.push(r.target.getAttribute('aria-busy'));
   });
   busyWatch.observe(document.getElementById('Image'), {attributes: true, attributeFilter: ['aria-busy']});'''
+
+
+# Catches the saved picture as it is handed to the browser's downloads: its name and its PNG in base64.
+CATCH_SAVED = '''
+  window.saved = null;
+  HTMLAnchorElement.prototype.click = async function () {
+    const bytes = new Uint8Array(await (await fetch(this.href)).arrayBuffer());
+    let binary = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    window.saved = {name: this.download, png: btoa(binary)};
+  };'''
+
+# Whether the page scrolls sideways, where the picture stands, and how many device pixels each
+# raster pixel takes.
+LAYOUT = '''
+  const root = document.documentElement, picture = document.getElementById('Image').getBoundingClientRect();
+  return {sideways: root.scrollWidth > root.clientWidth, left: picture.left, right: picture.right,
+          height: picture.height, screen: [root.clientWidth, innerHeight],
+          devicePixels: picture.width * devicePixelRatio / 500,
+          arrangement: getComputedStyle(root).getPropertyValue('--arrangement').trim()};'''
+
+
+def png_pixels(png):
+    """RGB rows of an 8-bit RGB or RGBA PNG that is not interlaced."""
+    assert png.startswith(b'\x89PNG\r\n\x1a\n'), 'not a PNG'
+    at, data = 8, b''
+    while at < len(png):
+        length, kind = int.from_bytes(png[at:at + 4], 'big'), png[at + 4:at + 8]
+        body = png[at + 8:at + 8 + length]
+        if kind == b'IHDR':
+            width, height = int.from_bytes(body[0:4], 'big'), int.from_bytes(body[4:8], 'big')
+            assert body[8] == 8 and body[9] in (2, 6) and body[12] == 0, 'an unusual PNG'
+            channels = 3 if body[9] == 2 else 4
+        elif kind == b'IDAT':
+            data += body
+        at += 12 + length
+    raw, stride, rows = zlib.decompress(data), width * channels, bytearray()
+    for y in range(height):
+        line, up = raw[y * (stride + 1):(y + 1) * (stride + 1)], rows[(y - 1) * stride:y * stride] if y else bytes(stride)
+        kind, row = line[0], bytearray(stride)
+        for x in range(stride):
+            a, b = row[x - channels] if x >= channels else 0, up[x]
+            c = up[x - channels] if x >= channels else 0
+            p = a + b - c
+            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+            row[x] = (line[x + 1] + (0, a, b, (a + b) // 2, a if pa <= pb and pa <= pc else b if pb <= pc else c)[kind]) & 255
+        rows += row
+    if channels == 4:
+        assert all(alpha == 255 for alpha in rows[3::4]), 'the picture is not opaque'
+        rows = bytearray(byte for i, byte in enumerate(rows) if i % 4 != 3)
+    return width, height, bytes(rows)
 
 
 def differences(a, b):
@@ -209,6 +261,52 @@ class PageTest(unittest.TestCase):
             self.keys(Keys.TAB)
             order.append(self.js('document.activeElement.id'))
         self.assertEqual(order, ['Button1', 'Button2', 'RedButton', 'EditCoor', 'EditAlfa', 'EditBeta'])
+
+    def test_a_narrow_window_shows_the_whole_picture_sharp(self):
+        pixels, _ = rendered()
+        try:
+            driver.set_window_rect(0, 0, 390, 844)
+            self.wait_for('the flowing arrangement', "return getComputedStyle(document.documentElement)"
+                          ".getPropertyValue('--arrangement').trim() === 'flow'", 10)
+            self.start()
+            shown = driver.execute_script(LAYOUT)
+            self.assertFalse(shown['sideways'], 'the page scrolls sideways')
+            self.assertTrue(0 <= shown['left'] and shown['right'] <= shown['screen'][0], 'the picture is cut off')
+            self.assertLessEqual(shown['height'], shown['screen'][1])
+            # A whole number of device pixels per raster pixel, or fewer than one each (pixelated).
+            if shown['devicePixels'] >= 1:
+                self.assertAlmostEqual(shown['devicePixels'], round(shown['devicePixels']), 2)
+            self.assertTrue(self.canvas() == pixels)
+        finally:
+            driver.set_window_rect(0, 0, 1280, 1024)
+
+    def test_a_link_opens_with_its_texts_and_draws_them(self):
+        for query, texts, pixels in [
+                ('?axis=green&coordinate=200&horizontal=45', ['200', '45', '20'], rendered('45', coor='200', axis='green')[0]),
+                ('?vertical=1e400&colour=red', ['128', '30', '1e400'], WHITE)]:
+            with self.subTest(query):
+                driver.get(address + query)
+                self.wait_for('the drawing of the link', "return !document.getElementById('Button1').disabled && "
+                              "document.getElementById('Image').getAttribute('aria-busy') === 'false' && "
+                              "(window.performance.now() > 0)")
+                self.wait_for('the link to be drawn', "return document.getElementById('ErrorBox').open || "
+                              "location.search.startsWith('?axis=')")
+                self.assertEqual(self.js("['EditCoor', 'EditAlfa', 'EditBeta'].map((id) => document.getElementById(id).value)"), texts)
+                self.wait_for('the drawing to end', "return document.getElementById('Image').getAttribute('aria-busy') === 'false'")
+                self.assertTrue(self.canvas() == pixels)
+                if pixels == WHITE:
+                    self.assertEqual(self.js("document.getElementById('ErrorBoxMessage').textContent"), 'Floating point overflow.')
+
+    def test_save_picture_gives_the_renderers_picture(self):
+        self.type_into('EditCoor', '0')
+        driver.find_element(By.ID, 'BlueButton').click()
+        self.start()
+        driver.execute_script(CATCH_SAVED)
+        driver.find_element(By.ID, 'SavePicture').click()
+        self.wait_for('the picture to be saved', 'return window.saved !== null', 20)
+        saved = self.js('window.saved')
+        self.assertEqual(saved['name'], 'ormelin-blue-0-30-20.png')
+        self.assertEqual(png_pixels(base64.b64decode(saved['png'])), (500, 500, rendered(coor='0', axis='blue')[0]))
 
     def test_exit_ends_the_program(self):
         driver.find_element(By.ID, 'Button2').click()
