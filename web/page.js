@@ -31,8 +31,10 @@ let starting = null;  // the parameters of the Start that runs, until its first 
 let shown = null;     // the parameters of the drawing that the raster holds
 
 // The picture in the flowing arrangement: as large as the screen allows, at a whole number of device
-// pixels per raster pixel where one fits, so that it is never blurred; smaller than one device pixel
-// each, it is scaled down pixel for pixel (image-rendering: pixelated).
+// pixels per raster pixel where one fits, so that it is never blurred. Where none fits, or the largest
+// that does would leave more than a third of the room empty (a phone turned sideways: one device pixel
+// each would show it at half the size it can have), it fills the room, scaled pixel for pixel
+// (image-rendering: pixelated).
 function fitPicture() {
   const root = document.documentElement, style = getComputedStyle(root);
   if (style.getPropertyValue('--arrangement').trim() === 'desktop' || Draw3D.hidden) {
@@ -51,7 +53,8 @@ function fitPicture() {
   }
   const room = Math.max(1, Math.min(width, height)), ratio = devicePixelRatio;
   const whole = Math.floor((room * ratio) / Image.width);
-  root.style.setProperty('--picture', `${whole >= 1 ? (whole * Image.width) / ratio : room}px`);
+  const fits = whole >= 1 && whole * Image.width >= (2 / 3) * room * ratio;
+  root.style.setProperty('--picture', `${fits ? (whole * Image.width) / ratio : room}px`);
 }
 
 // The texts and the axis of a view, as the address carries them: ?axis=red&coordinate=128&...

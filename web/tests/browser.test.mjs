@@ -346,6 +346,7 @@ const layout = (page) => page.evaluate(() => {
     picture: {left: picture.left, right: picture.right, width: picture.width, height: picture.height},
     screen: {width: document.documentElement.clientWidth, height: innerHeight},
     devicePixels: (picture.width * devicePixelRatio) / 500,
+    rendering: getComputedStyle(document.getElementById('Image')).imageRendering,
     arrangement: getComputedStyle(document.documentElement).getPropertyValue('--arrangement').trim(),
     smallestControl: controls.reduce((a, b) => (Math.min(a.width, a.height) <= Math.min(b.width, b.height) ? a : b)),
     smallestText: texts.reduce((a, b) => (a.size <= b.size ? a : b)),
@@ -355,6 +356,7 @@ const layout = (page) => page.evaluate(() => {
 const screens = [
   {name: 'a small phone', viewport: {width: 320, height: 568, deviceScaleFactor: 2, isMobile: true, hasTouch: true}},
   {name: 'a phone', viewport: {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true}},
+  {name: 'a phone turned sideways', viewport: {width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true}},
   {name: 'a portrait tablet', viewport: {width: 768, height: 1024, deviceScaleFactor: 2, isMobile: true, hasTouch: true}},
   {name: 'a laptop', viewport: laptop, arrangement: 'desktop'},
   {name: 'a projector', viewport: {width: 1920, height: 1080}, arrangement: 'desktop'},
@@ -373,8 +375,9 @@ test('on every screen the whole picture shows sharp, nothing scrolls sideways, t
       assert.ok(!shown.sideways, 'the page scrolls sideways');
       assert.ok(shown.picture.left >= 0 && shown.picture.right <= shown.screen.width, 'the picture is cut off');
       assert.ok(shown.picture.height <= shown.screen.height, 'the picture is taller than the screen');
-      assert.ok(Math.abs(shown.devicePixels - Math.round(shown.devicePixels)) < 0.01 && shown.devicePixels >= 1,
-                `a raster pixel takes ${shown.devicePixels} device pixels`);
+      // A whole number of device pixels per raster pixel, or scaled pixel for pixel, never smoothed.
+      assert.ok((Math.abs(shown.devicePixels - Math.round(shown.devicePixels)) < 0.01 && shown.devicePixels >= 1) ||
+                shown.rendering === 'pixelated', `a raster pixel takes ${shown.devicePixels} device pixels`);
       if (viewport.hasTouch) {
         const {smallestControl: control, smallestText: text} = shown;
         assert.ok(control.width >= 24 && control.height >= 24, `${control.id} is ${control.width} by ${control.height}`);
