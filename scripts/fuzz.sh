@@ -10,9 +10,9 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seconds=${1:-30}
 build=${ORMELIN_FUZZ_BUILD_DIR:-$root/build-fuzz}
 
-cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORMELIN_FUZZ=ON -DORMELIN_WERROR=ON \
   -DCMAKE_CXX_COMPILER="${ORMELIN_FUZZ_CXX:-clang++}" >/dev/null
-cmake --build "$build"
+cmake --build "$build" --target fuzz_parse_real fuzz_parse_integer
 
 status=0
 for target in parse_real parse_integer; do
@@ -21,7 +21,7 @@ for target in parse_real parse_integer; do
   log=$build/$target.log
   mkdir -p "$corpus" "$findings"
   echo "fuzz_$target: $seconds s"
-  if ! "$build/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=1200 \
+  if ! "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=1200 \
       -print_final_stats=1 -artifact_prefix="$findings" -dict="$root/fuzz/$target.dict" \
       "$corpus" "$root/fuzz/corpus/$target" 2>"$log"; then
     status=1
