@@ -8,7 +8,8 @@ QString ApplicationTitle() {
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 }
 
-void ShowErrorBox(const QString& message) {
-    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), WithFullStop(message), QMessageBox::Ok);
+void ShowErrorBox(std::string_view message) {
+    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), QString::fromStdString(WithFullStop(message)),
+                    QMessageBox::Ok);
     box.exec();
 }

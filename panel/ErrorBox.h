@@ -4,13 +4,15 @@
 
 #include <QString>
 #include <exception>
+#include <string_view>
 
 #include "Message.h"
 
 // The program file's name without its extension.
 QString ApplicationTitle();
 
-void ShowErrorBox(const QString& message);
+// The message as UTF-8, shown with its full stop.
+void ShowErrorBox(std::string_view message);
 
 // Runs an event handler; an error it raises ends it and is shown.
 template <class Handler>

@@ -92,7 +92,7 @@ std::optional<QString> Start(TDraw3D& view, const FrameTexts& texts, bool verbos
         drawing = true;
         DrawRgbCube(view, p);
     } catch (const std::exception& error) {
-        failure = MessageOf(error);
+        failure = QString::fromStdString(MessageOf(error));
     }
     if (drawing && verbose && !quiet) PrintViewFields(view, prefix);
     return failure;
@@ -246,7 +246,7 @@ int RunFrames(const RenderOptions& options) {
             const std::optional<QString> failure =
                 Start(view, job.Texts, options.Verbose, progress.OnTerminal(), job.Label + ": ");
             if (failure) {
-                progress.Message(QString::fromStdString(job.Label) + ": " + WithFullStop(*failure));
+                progress.Message(QString::fromStdString(job.Label + ": " + WithFullStop(failure->toStdString())));
                 drawingFailed = true;
             }
             FrameQueue::Pixels pixels = queue.TakeBuffer();
@@ -341,7 +341,7 @@ int main(int argc, char** argv) {
     TDraw3D view;
     view.SetImageSize(500, 500);  // as start-up sizes it
     const std::optional<QString> failure = Start(view, options.Texts, options.Verbose, false);
-    if (failure) PrintLine(WithFullStop(*failure));
+    if (failure) PrintLine(WithFullStop(failure->toStdString()));
     if (Interrupted) {
         PrintLine(QStringLiteral("ormelin-render: interrupted"));
         return 130;

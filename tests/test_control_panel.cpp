@@ -419,6 +419,10 @@ TEST(ErrorBox, AddsAFullStopUnlessTheMessageEndsInOneOrBeforeIt) {
         SCOPED_TRACE(c.message);
         EXPECT_EQ(c.shown, WithFullStop(c.message));
     }
+    // Beyond ASCII: a character that sorts above "." takes the full stop.
+    for (const char* message : {"zu gro\xc3\x9f", "\xe2\x80\xa6"}) {
+        EXPECT_EQ(std::string(message) + '.', WithFullStop(message));
+    }
 }
 
 }  // namespace
