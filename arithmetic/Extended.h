@@ -6,6 +6,15 @@
 //
 // `Ext` is the extended type: the x87 unit's `long double` on x86 processors, or the same format in
 // software (SoftExtended), chosen when the build is configured. The formulas read the same with both.
+// The per-point formulas are expressions of a fixed shape instead (PointExpression.h), whose value is
+// taken only where they end.
+//
+// Each step that the drawing checks has an unchecked partner for the paths that check otherwise:
+//   Store(v)          rounds to a double and raises the overflow or invalid fault;
+//   Rounded(v)        rounds to a double and leaves the check to CheckStored;
+//   SquareRoot(v)     raises the invalid fault for a negative v; UncheckedRoot(v) does not;
+//   RoundToInt32(v)   the nearest 32-bit integer, halves to even, raising the invalid fault where there
+//                     is none; NearestOrIndefinite(v) gives INT32_MIN there, as the unit's store does.
 
 #include <bit>
 #include <cmath>
@@ -16,6 +25,7 @@
 #include "ExtendedParts.h"
 #include "SystemError.h"
 
+#include "PointExpression.h"
 #if ORMELIN_SOFTWARE_EXTENDED
 #include "SoftExpression.h"
 #else
@@ -29,9 +39,6 @@ namespace Extended {
 
 #if ORMELIN_SOFTWARE_EXTENDED
 using Ext = SoftExtended;
-// A stored double taken as an extended value in the per-point formulas: the double itself, widened
-// where an operation needs its extended form, so that a point widens nothing it does not use.
-using Widened = SoftExpression::Widened;
 
 // The value as a double, rounded once.
 [[gnu::always_inline]] inline double Rounded(const Ext& v) { return v.ToDouble(); }
@@ -40,7 +47,7 @@ inline Ext Magnitude(Ext v) {
     v.Negative = false;
     return v;
 }
-inline Ext Root(const Ext& v) { return Sqrt(v); }
+inline Ext UncheckedRoot(const Ext& v) { return Sqrt(v); }
 // The nearest 64-bit integer, halves to even; false where the value is not finite or too large.
 [[gnu::always_inline]] inline bool NearestInt64(const Ext& v, std::int64_t& nearest) { return v.ToNearestInt64(nearest); }
 
@@ -53,12 +60,11 @@ inline Ext FromParts(const ExtendedParts& p) { return Ext::FromParts(p.Negative,
 #else
 // Widening a stored double to `Ext` makes the expression it starts extended.
 using Ext = long double;
-using Widened = long double;
 
 [[gnu::always_inline]] inline double Rounded(long double v) { return static_cast<double>(v); }
 inline bool IsNaN(long double v) { return std::isnan(v); }
 inline long double Magnitude(long double v) { return fabsl(v); }
-inline long double Root(long double v) { return sqrtl(v); }
+inline long double UncheckedRoot(long double v) { return sqrtl(v); }
 // The processor's own integer store rounds in its default mode, to nearest with halves to even, and
 // gives the 64-bit "integer indefinite" (far outside the 32-bit range) for anything not finite or too
 // large.
@@ -119,7 +125,7 @@ inline Ext Divide(const Ext& n, const Ext& d) {
 inline Ext SquareRoot(const Ext& v) {
     if (v < Ext(0)) [[unlikely]]
         Raise(Msg::InvalidOperation);
-    return Root(v);
+    return UncheckedRoot(v);
 }
 
 // Sine and cosine give 0 for an argument of magnitude 2^63 or more, the processor's limit. Otherwise
@@ -153,21 +159,34 @@ Ext Cosine(const Ext& x);
 #endif
 }
 
+// The per-point expressions end here: the unit evaluates them operator by operator; the software
+// format decides them whole where it can.
+using PointExpression::Widened;
 #if ORMELIN_SOFTWARE_EXTENDED
-// The per-point expressions end here; the software format decides them whole where it can.
-[[gnu::always_inline]] inline double Rounded(const SoftExpression::Sum3& v) { return v.Rounded(); }
-[[gnu::always_inline]] inline std::int32_t NearestOrIndefinite(const SoftExpression::ProductPlus& v) {
+[[gnu::always_inline]] inline double Rounded(PointExpression::Sum3 v) { return SoftExpression::Rounded(v); }
+[[gnu::always_inline]] inline std::int32_t NearestOrIndefinite(PointExpression::ProductPlus v) {
     std::int32_t nearest;
-    if (v.DecidedInt32(nearest)) [[likely]]
+    if (SoftExpression::DecidedInt32(v, nearest)) [[likely]]
         return nearest;
-    return NearestOrIndefinite(SoftExpression::ProductPlus::InFull(v));
+    return NearestOrIndefinite(SoftExpression::InFull(v));
 }
-[[gnu::always_inline]] inline std::int32_t RoundToInt32(const SoftExpression::ProductPlus& v) {
+[[gnu::always_inline]] inline std::int32_t RoundToInt32(PointExpression::ProductPlus v) {
     std::int32_t nearest;
-    if (v.DecidedInt32(nearest)) [[likely]]
+    if (SoftExpression::DecidedInt32(v, nearest)) [[likely]]
         return nearest;
-    return RoundToInt32(SoftExpression::ProductPlus::InFull(v));
+    return RoundToInt32(SoftExpression::InFull(v));
 }
+#else
+[[gnu::always_inline]] inline long double ValueOf(PointExpression::Product p) { return Ext(p.Factor) * Ext(p.By); }
+[[gnu::always_inline]] inline long double ValueOf(PointExpression::Sum3 v) {
+    return (ValueOf(v.AB.A) + ValueOf(v.AB.B)) + ValueOf(v.C);
+}
+[[gnu::always_inline]] inline long double ValueOf(PointExpression::ProductPlus v) { return ValueOf(v.P) + Ext(v.Offset); }
+[[gnu::always_inline]] inline double Rounded(PointExpression::Sum3 v) { return Rounded(ValueOf(v)); }
+[[gnu::always_inline]] inline std::int32_t NearestOrIndefinite(PointExpression::ProductPlus v) {
+    return NearestOrIndefinite(ValueOf(v));
+}
+[[gnu::always_inline]] inline std::int32_t RoundToInt32(PointExpression::ProductPlus v) { return RoundToInt32(ValueOf(v)); }
 #endif
 
 }  // namespace Extended

@@ -56,7 +56,7 @@ Reduced Reduce(const ExtendedParts& x, int bits, Wide s) {
     const int lead = x.Exponent + 63;  // |x| lies in [2^lead, 2^(lead + 1))
     if (lead >= 0) {
         const std::uint64_t divisor = Bits64(halfPi, piBits - 63) | std::uint64_t{1} << 63;  // pi/2 >= 1: set already
-        const Double dividend = Double{x.Significand} << lead;
+        const UInt128 dividend = UInt128{x.Significand} << lead;
         reduced.N = static_cast<std::uint64_t>((dividend + divisor / 2) / divisor);
     }
     // r = |x| - n pi/2, exactly for the pi/2 at hand; n steps towards the quotient while |r| is beyond

@@ -1,7 +1,9 @@
 #pragma once
 // The sine and cosine of an extended argument rounded correctly to the extended format (to nearest,
 // halves to even), from integer arithmetic alone: one function, bit for bit, on every processor, in
-// both builds of the arithmetic and in WebAssembly.
+// both builds of the arithmetic and in WebAssembly. It works on the argument's parts; the engine calls
+// Extended::Sine and Extended::Cosine (Extended.h, ExtendedSineCosine.cpp), which answer the special
+// arguments themselves and hand the rest to it.
 
 #include <cstdint>
 

@@ -7,8 +7,7 @@
 #include <bit>
 #include <cstdint>
 
-// The double-width integer of the exact products, quotients and sums (a GCC and Clang extension).
-__extension__ typedef unsigned __int128 UInt128;
+#include "Int128.h"
 
 class SoftExtended {
 public:

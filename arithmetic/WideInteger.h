@@ -12,9 +12,9 @@
 #include <stdexcept>
 #include <vector>
 
-namespace WideInteger {
+#include "Int128.h"
 
-__extension__ typedef unsigned __int128 Double;  // the double-width word of products and quotients
+namespace WideInteger {
 
 struct ConstWide {
     const std::uint64_t* Word;
@@ -81,7 +81,7 @@ inline void Copy(Wide to, ConstWide from) {
 inline std::uint64_t Add(Wide a, ConstWide b) {
     std::uint64_t carry = 0;
     for (int i = 0; i < a.Size; ++i) {
-        const Double sum = Double{a.Word[i]} + (i < b.Size ? b.Word[i] : 0) + carry;
+        const UInt128 sum = UInt128{a.Word[i]} + (i < b.Size ? b.Word[i] : 0) + carry;
         a.Word[i] = static_cast<std::uint64_t>(sum);
         carry = static_cast<std::uint64_t>(sum >> 64);
     }
@@ -112,7 +112,7 @@ inline void Negate(Wide a) {
 inline std::uint64_t MultiplySmall(Wide a, std::uint64_t k) {
     std::uint64_t carry = 0;
     for (int i = 0; i < a.Size; ++i) {
-        const Double product = Double{a.Word[i]} * k + carry;
+        const UInt128 product = UInt128{a.Word[i]} * k + carry;
         a.Word[i] = static_cast<std::uint64_t>(product);
         carry = static_cast<std::uint64_t>(product >> 64);
     }
@@ -123,7 +123,7 @@ inline std::uint64_t MultiplySmall(Wide a, std::uint64_t k) {
 inline std::uint64_t DivideSmall(Wide a, std::uint64_t d) {
     std::uint64_t remainder = 0;
     for (int i = a.Size - 1; i >= 0; --i) {
-        const Double dividend = Double{remainder} << 64 | a.Word[i];
+        const UInt128 dividend = UInt128{remainder} << 64 | a.Word[i];
         a.Word[i] = static_cast<std::uint64_t>(dividend / d);
         remainder = static_cast<std::uint64_t>(dividend % d);
     }
@@ -136,7 +136,7 @@ inline void Multiply(Wide product, ConstWide a, ConstWide b) {
     for (int i = 0; i < a.Size; ++i) {
         std::uint64_t carry = 0;
         for (int j = 0; j < b.Size; ++j) {
-            const Double sum = Double{a.Word[i]} * b.Word[j] + product.Word[i + j] + carry;
+            const UInt128 sum = UInt128{a.Word[i]} * b.Word[j] + product.Word[i + j] + carry;
             product.Word[i + j] = static_cast<std::uint64_t>(sum);
             carry = static_cast<std::uint64_t>(sum >> 64);
         }

@@ -19,7 +19,7 @@
 
 namespace {
 
-using SoftExpression::Widened;
+using PointExpression::Widened;
 
 std::string Hex(double v) {
     char text[40];
@@ -53,14 +53,14 @@ struct Paths {
     int Decided = 0, InFull = 0;
 };
 
-// Checks one sum both ways: Rounded() (decided or in full) against the unit's double.
+// Checks one sum both ways: Rounded (decided or in full) against the unit's double.
 std::string CheckSum(double m0, double c0, double m1, double c1, double m2, double c2, Paths& paths) {
     const auto sum = (Widened(m0) * c0 + Widened(m1) * c1) + Widened(m2) * c2;
     double decided;
     const bool isDecided = SoftBounded::IsSmallWhole(c0) && SoftBounded::IsSmallWhole(c1) &&
                            SoftBounded::IsSmallWhole(c2) && SoftBounded::SumOfProducts(m0, c0, m1, c1, m2, c2, decided);
     ++(isDecided ? paths.Decided : paths.InFull);
-    const double soft = sum.Rounded(), unit = UnitSum(m0, c0, m1, c1, m2, c2);
+    const double soft = SoftExpression::Rounded(sum), unit = UnitSum(m0, c0, m1, c1, m2, c2);
     const bool same = std::isnan(unit) ? std::isnan(soft) : std::bit_cast<std::uint64_t>(soft) == std::bit_cast<std::uint64_t>(unit);
     if (same) return "";
     return "\n  (" + Hex(m0) + "*" + Hex(c0) + " + " + Hex(m1) + "*" + Hex(c1) + ") + " + Hex(m2) + "*" + Hex(c2) +
@@ -129,10 +129,10 @@ TEST(SoftExpression, SumsOfThreeProductsRoundAsTheUnit) {
     EXPECT_GT(paths.InFull, 10000);
 }
 
-std::string CheckMapping(const SoftExpression::ProductPlus& form, long double unitValue, Paths& paths) {
+std::string CheckMapping(const PointExpression::ProductPlus& form, long double unitValue, Paths& paths) {
     std::int32_t decided;
-    const std::int32_t unit = UnitNearest(unitValue), full = SoftNearest(form);
-    const bool isDecided = form.DecidedInt32(decided);
+    const std::int32_t unit = UnitNearest(unitValue), full = SoftNearest(SoftExpression::ValueOf(form));
+    const bool isDecided = SoftExpression::DecidedInt32(form, decided);
     ++(isDecided ? paths.Decided : paths.InFull);
     if (full == unit && (!isDecided || decided == unit)) return "";
     return "\n  " + Hex(form.P.Factor) + "*" + Hex(form.P.By) + " + " + Hex(form.Offset) + ": " +

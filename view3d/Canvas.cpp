@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "Int128.h"
 #include "Raster.h"
 
 // The line of the pen: along the axis on which the two ends lie further apart (the major axis) every
@@ -17,7 +18,6 @@
 namespace {
 
 using Int = std::int64_t;
-__extension__ typedef __int128 Wide;  // GCC's and Clang's 128-bit integer
 
 // The minor coordinate of the centre pixel at major position m, for m from m0 on, one step at a
 // time: y0 + floor((2 (m - m0) d + D) / 2D), D the major and d the minor distance, |d| <= D. The
@@ -25,8 +25,8 @@ __extension__ typedef __int128 Wide;  // GCC's and Clang's 128-bit integer
 class MinorAxis {
 public:
     MinorAxis(Int m0, Int y0, Int D, Int d, Int m) : TwoD(2 * D), TwoStep(2 * d) {
-        const Wide numerator = Wide(2) * (m - m0) * d + D;
-        Wide q = numerator / TwoD, r = numerator % TwoD;
+        const Int128 numerator = Int128(2) * (m - m0) * d + D;
+        Int128 q = numerator / TwoD, r = numerator % TwoD;
         if (r < 0) {
             r += TwoD;
             --q;

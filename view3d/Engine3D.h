@@ -36,10 +36,10 @@ public:
     void SetWorldWindow(double xmin, double xmax, double ymin, double ymax);
     [[gnu::always_inline]] std::int32_t ScreenX(double x) const;
     [[gnu::always_inline]] std::int32_t ScreenY(double y) const;
-    // The mapping before it is rounded to a column or row: an extended value, or in the software
-    // format the expression that becomes one.
-    [[gnu::always_inline]] auto MapX(double x) const;
-    [[gnu::always_inline]] auto MapY(double y) const;
+    // The mapping before it is rounded to a column or row: a per-point expression, ScaleX * x + OffsetX
+    // and OffsetY - ScaleY * y, whose value the rounding takes.
+    [[gnu::always_inline]] PointExpression::ProductPlus MapX(double x) const;
+    [[gnu::always_inline]] PointExpression::ProductPlus MapY(double y) const;
 
     // Viewing transform.
     Point3D VecSub(const Point3D& from, const Point3D& to) const;
@@ -75,31 +75,29 @@ inline void TEngine3D::PutPixel(std::int32_t column, std::int32_t row, std::uint
     raster.Put(column, row, red, green, blue);
 }
 
-// In the per-point formulas a stored double taken as an extended value is `Widened`: the same value,
-// which the software format widens only where an operation needs it.
-inline auto TEngine3D::MapX(double x) const {
-    using namespace Extended;
-    using Ext = Widened;
-    return Ext(ScaleX) * x + OffsetX;
+// The per-point formulas widen their stored doubles with `Widened`, not `Ext`: each is an expression of
+// a fixed shape (PointExpression.h) whose value is taken only where it is rounded, by the unit operator
+// by operator, by the software format decided in doubles where its bound can.
+inline PointExpression::ProductPlus TEngine3D::MapX(double x) const {
+    using Extended::Widened;
+    return Widened(ScaleX) * x + OffsetX;
 }
 
-inline auto TEngine3D::MapY(double y) const {
-    using namespace Extended;
-    using Ext = Widened;
-    return Ext(OffsetY) - Ext(ScaleY) * y;
+inline PointExpression::ProductPlus TEngine3D::MapY(double y) const {
+    using Extended::Widened;
+    return Widened(OffsetY) - Widened(ScaleY) * y;
 }
 
 inline std::int32_t TEngine3D::ScreenX(double x) const { return Extended::RoundToInt32(MapX(x)); }
 inline std::int32_t TEngine3D::ScreenY(double y) const { return Extended::RoundToInt32(MapY(y)); }
 
 inline PlanePoint TEngine3D::ProjectRounded(const Point3D& point) const {
-    using namespace Extended;
-    using Ext = Widened;
+    using Extended::Rounded, Extended::Widened;
     const Point3D p = point;
     const auto& M = ProjectionMatrix;
     PlanePoint image;
-    image.X = Rounded((Ext(M[0][0]) * p.x + Ext(M[1][0]) * p.y) + Ext(M[2][0]) * p.z);
-    image.Y = Rounded((Ext(M[0][1]) * p.x + Ext(M[1][1]) * p.y) + Ext(M[2][1]) * p.z);
+    image.X = Rounded((Widened(M[0][0]) * p.x + Widened(M[1][0]) * p.y) + Widened(M[2][0]) * p.z);
+    image.Y = Rounded((Widened(M[0][1]) * p.x + Widened(M[1][1]) * p.y) + Widened(M[2][1]) * p.z);
     return image;
 }
 
