@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QSize>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -426,6 +427,22 @@ TEST_F(DrawingTest, ScreenShowsNewPixelsOnlyAfterRepaint) {
     View.ImageView->update();
     QCoreApplication::processEvents();
     EXPECT_EQ(ScreenPixel(Screen(View), 20, 30), (Rgb{4, 5, 6}));
+}
+
+// The scene and the renderer know only the engine: a size set through it is the view window's too,
+// its panel and the image's widget taking it, the widget shown.
+TEST_F(DrawingTest, ImageSizeSetThroughTheEngineSizesTheViewsWidgets) {
+    TEngine3D& engine = View;
+    View.ImageView->hide();  // which a new size shows again
+    for (const QSize size : {QSize(320, 240), QSize(1, 700), QSize(500, 500)}) {
+        SCOPED_TRACE(size.width());
+        engine.SetImageSize(size.width(), size.height());
+        EXPECT_EQ(QSize(Raster().Width(), Raster().Height()), size);
+        EXPECT_EQ(QSize(View.Image->Width(), View.Image->Height()), size);
+        EXPECT_EQ(View.Panel->size(), size);
+        EXPECT_EQ(View.ImageView->size(), size);
+        EXPECT_TRUE(View.ImageView->isVisibleTo(&View));
+    }
 }
 
 }  // namespace

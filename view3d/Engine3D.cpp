@@ -5,6 +5,7 @@
 void TEngine3D::SetImageSize(std::int32_t width, std::int32_t height) {
     Image->Raster.SetSize(width, height);
     Image->Resize(width, height);
+    Image->ResizeWindow(width, height);
 }
 
 void TEngine3D::ClearImage(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {

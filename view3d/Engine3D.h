@@ -26,7 +26,8 @@ public:
     // The world window as the scene last set it.
     double XMin = 0, XMax = 0, YMin = 0, YMax = 0;
 
-    // Raster. SetImageSize gives the raster and the image control that size; the raster is white.
+    // Raster. SetImageSize gives the raster and the image control that size, and the window layer's
+    // widgets around them where it has any; the raster is white.
     void SetImageSize(std::int32_t width, std::int32_t height);
     void ClearImage(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
     [[gnu::always_inline]] void PutPixel(std::int32_t column, std::int32_t row, std::uint8_t red,

@@ -1,6 +1,7 @@
 #pragma once
 // The 3-D view window on the desktop: a Qt window around the engine, with the panel and the widget
-// that shows the engine's image. The window is at once the engine object, as the scene expects.
+// that shows the engine's image. The window is at once the engine object, as the scene expects; the
+// engine's SetImageSize gives the panel and the image's widget the image's size too.
 
 #include <QFrame>
 #include <QWidget>
@@ -16,6 +17,7 @@ public:
     QFrame* Panel;
     TImageView* ImageView;  // shows Image
 
-    // The engine's, and the panel and the image's widget take the same size.
-    void SetImageSize(std::int32_t width, std::int32_t height);
+private:
+    // The image's new size, which the panel and the image's widget take, the widget shown.
+    void FitWidgets(std::int32_t width, std::int32_t height);
 };
