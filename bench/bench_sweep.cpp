@@ -15,7 +15,7 @@
 //                Size and Img2webpSize (bytes), Img2webpTime (ms), SizeRatio (Size over Img2webpSize)
 //                and TimeRatio (the sweep's time over img2webp's).
 // Targets: Ratio <= 1.2 for all; Speedup >= 10; SizeRatio <= 1 and TimeRatio <= 0.25.
-#include <QApplication>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -32,7 +32,7 @@
 #include <thread>
 #include <vector>
 
-#include "Draw3D.h"
+#include "Engine3D.h"
 #include "Encoding.h"
 #include "FrameDelta.h"
 #include "Frames.h"
@@ -77,10 +77,10 @@ struct Floor {
     double Drawing = 0, Encoding = 0, Delta = 0;
 };
 
-// The renderer's frames drawn one after another by one view, and each encoded on this thread as the
+// The renderer's frames drawn one after another by one engine, and each encoded on this thread as the
 // renderer does: a PNG picture, or an animation's frame (what changed, then its encoding).
 Floor MeasureFloor(const SweepRun& run, const Sweep& sweep) {
-    TDraw3D view;
+    TEngine3D view;
     view.SetImageSize(500, 500);
     TRaster& raster = view.Image->Raster;
     FrameDelta delta(raster.Width(), raster.Height());
@@ -261,8 +261,7 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
 #endif
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;

@@ -11,7 +11,12 @@
 
 QByteArray EncodePicture(const PixelRows& rows, const QByteArray& format, QString& error) {
     // The rows are blue, green, red bytes already: the image only looks at them.
-    const QImage image(rows.Bits, rows.Width, rows.Height, rows.BytesPerLine, QImage::Format_BGR888);
+    QImage image(rows.Bits, rows.Width, rows.Height, rows.BytesPerLine, QImage::Format_BGR888);
+    // The PNG says 96 pixels an inch, a desktop screen's, as it always has; with no screen to ask the
+    // toolkit would say 100.
+    constexpr int DotsPerMeter = 3780;  // 96 / 0.0254, rounded
+    image.setDotsPerMeterX(DotsPerMeter);
+    image.setDotsPerMeterY(DotsPerMeter);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

@@ -1,7 +1,7 @@
-// ormelin-render: the picture of one Start, drawn by the same code into the same raster class, in a
-// view window that is never shown, and written to a file; or many such pictures, one after another
-// by the one view, written on every core.
-#include <QApplication>
+// ormelin-render: the picture of one Start, drawn by the same code into the same raster class by the
+// engine alone, without a window, and written to a file; or many such pictures, one after another by
+// the one engine, written on every core.
+#include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
 #include <atomic>
@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "Animation.h"
-#include "Draw3D.h"
 #include "Encoding.h"
+#include "Engine3D.h"
 #include "FrameDelta.h"
 #include "FrameQueue.h"
 #include "Message.h"
@@ -56,7 +56,8 @@ std::string NamedNumbers(const char* name, std::initializer_list<double> values)
 }
 
 // Standard error carries the renderer's own lines, for scripts to read: the toolkit's notes about its
-// environment (no runtime directory, no display) are dropped; its critical and fatal errors are not.
+// environment (newer versions warn of a locale that is not UTF-8) are dropped; its critical and fatal
+// errors are not.
 QtMessageHandler ToolkitHandler = nullptr;
 
 void ToolkitErrorsOnly(QtMsgType type, const QMessageLogContext& context, const QString& message) {
@@ -70,7 +71,7 @@ std::string ParameterLine(const SceneParameters& p, Scene::Channel axis) {
 }
 
 // What the drawing used, or had set when it stopped: the view keeps it in its fields.
-void PrintViewFields(const TDraw3D& view, const std::string& prefix) {
+void PrintViewFields(const TEngine3D& view, const std::string& prefix) {
     const auto& M = view.ProjectionMatrix;
     PrintLine(prefix + NamedNumbers("world", {view.XMin, view.XMax, view.YMin, view.YMax}));
     PrintLine(prefix + NamedNumbers("mapping", {view.ScaleX, view.ScaleY, view.OffsetX, view.OffsetY}));
@@ -80,7 +81,7 @@ void PrintViewFields(const TDraw3D& view, const std::string& prefix) {
 // The Start action; the message of the error that ended it, if one did. A text that fails to
 // convert ends it before the raster is cleared. The lines it prints begin with `prefix`; with
 // `quiet`, it prints none.
-std::optional<QString> Start(TDraw3D& view, const FrameTexts& texts, bool verbose, bool quiet,
+std::optional<QString> Start(TEngine3D& view, const FrameTexts& texts, bool verbose, bool quiet,
                              const std::string& prefix = {}) {
     std::optional<QString> failure;
     bool drawing = false;
@@ -218,7 +219,7 @@ int RunFrames(const RenderOptions& options) {
         first.cancelWriting();
     }
 
-    TDraw3D view;
+    TEngine3D view;
     view.SetImageSize(500, 500);  // as start-up sizes it
     TRaster& raster = view.Image->Raster;
     const int width = raster.Width(), height = raster.Height(), stride = raster.BytesPerLine();
@@ -329,16 +330,15 @@ int main(int argc, char** argv) {
     }
 
     ToolkitHandler = qInstallMessageHandler(ToolkitErrorsOnly);
-    // The view is a widget, so a widget application it is; but nothing is shown, so no display is
-    // needed, whichever window system the environment names.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // No window and no window system: the application object is the core's, for the locale it takes
+    // from the environment, in which the system's texts read (a file's error) as they always have.
     // The command line is ours alone: the toolkit takes none of its arguments.
     int applicationArgc = 1;
     char* applicationArgv[] = {argv[0], nullptr};
-    QApplication application(applicationArgc, applicationArgv);
+    QCoreApplication application(applicationArgc, applicationArgv);
     if (!single) return RunFrames(options);
 
-    TDraw3D view;
+    TEngine3D view;
     view.SetImageSize(500, 500);  // as start-up sizes it
     const std::optional<QString> failure = Start(view, options.Texts, options.Verbose, false);
     if (failure) PrintLine(WithFullStop(failure->toStdString()));

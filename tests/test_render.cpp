@@ -138,6 +138,9 @@ TEST_F(RenderTest, PngPpmFileAndStandardOutputHoldTheSamePicture) {
     ASSERT_EQ(fromPpm.size(), QSize(500, 500));
     EXPECT_TRUE(png.convertToFormat(QImage::Format_RGB888) == fromPpm) << "the PNG and the PPM differ";
     EXPECT_FALSE(AllWhite(png));
+    // The PNG's stated resolution is part of its bytes: 96 pixels an inch, with or without a screen.
+    EXPECT_EQ(png.dotsPerMeterX(), 3780);
+    EXPECT_EQ(png.dotsPerMeterY(), 3780);
 }
 
 // It shows nothing, so a window system named in the environment, with no display to reach, changes
