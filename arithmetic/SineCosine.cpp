@@ -9,11 +9,8 @@
 //
 // The argument is reduced exactly: |x| = n pi/2 + r, |r| <= pi/4, with x taken whole into fixed point
 // and pi/2 to 64 bits beyond the working fraction, so that n < 2^63 times its error stays within a
-// unit. The smallest |r| that an extended argument below 2^63 gives is about 2^-68.2, at
-// x = 0xfb3ab09a4ba1d149 * 2^-15 (n = 351706309551275): the continued fractions of 2^k * 2/pi, one
-// for each binade of the argument, bound |m 2^k 2/pi - n| from below by their last convergent with a
-// denominator below 2^64 (the tests recompute them). So the first precision, 192 bits, still gives
-// such a result its 64 bits and some 55 beyond them.
+// unit. No extended argument comes so close to a multiple of pi/2 that the first precision leaves r
+// short of its 64 bits (the closest, and how the tests find it: docs/SINE-AND-COSINE.md, Method).
 #include "SineCosine.h"
 
 #include <optional>

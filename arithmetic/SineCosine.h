@@ -19,10 +19,9 @@ struct Result {
     int Rounds = 0;  // the precisions tried: 1 when the first decided
 };
 
-// The fraction bits of the first try: it decides unless the true result lies within about 2^-185
-// (twice its error bound of some 48 units of 2^-192) of a half-way point between two extended numbers,
-// which none of the tests' two million does; the rest take twice as many bits, then four times, and
-// so on.
+// The fraction bits of the first try, which decides all but results very near a half-way point between
+// two extended numbers (how near: docs/SINE-AND-COSINE.md, Method, 3); the rest take twice as many
+// bits, then four times, and so on.
 inline constexpr int FirstBits = 192;
 
 // For 2^-32 <= |x| < 2^63 (Extended::Sine and Extended::Cosine take the rest); else std::domain_error.

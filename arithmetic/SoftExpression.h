@@ -2,8 +2,8 @@
 // The per-point expressions (PointExpression.h) in the software extended format. Where an expression
 // becomes an extended value it is evaluated operator by operator, every product and sum rounded to
 // 64 bits as the unit rounds it. Where it ends in a double or an integer, the result is first decided
-// in hardware doubles with an error bound (SoftBounded.h), and evaluated in full only when the bound
-// cannot decide it.
+// in hardware doubles with an error bound (SoftBounded.h, whose argument is docs/SOFTWARE-BOUNDS.md),
+// and evaluated in full only when the bound cannot decide it.
 
 #include <cstdint>
 
