@@ -26,7 +26,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <malloc.h>
 #include <map>
 #include <string>
 #include <thread>
@@ -35,7 +34,7 @@
 #include "Engine3D.h"
 #include "Encoding.h"
 #include "FrameDelta.h"
-#include "Frames.h"
+#include "Sweep.h"
 #include "Parameters.h"
 #include "Scene.h"
 
@@ -75,6 +74,7 @@ struct SweepRun {
 
 struct Floor {
     double Drawing = 0, Encoding = 0, Delta = 0;
+    bool Failed = false;  // an encoder failed
 };
 
 // The renderer's frames drawn one after another by one engine, and each encoded on this thread as the
@@ -96,10 +96,10 @@ Floor MeasureFloor(const SweepRun& run, const Sweep& sweep) {
                                              texts.Axis == Scene::Blue));
         });
         const PixelRows rows = {raster.Bits(), raster.Width(), raster.Height(), raster.BytesPerLine()};
-        QString error;
         if (!run.Animated()) {
             floor.Encoding += Milliseconds([&] {
-                const QByteArray bytes = EncodePicture(rows, "png", error);
+                QByteArray bytes;
+                if (EncodePicture(rows, "png", bytes)) floor.Failed = true;
                 benchmark::DoNotOptimize(bytes.constData());
             });
             continue;
@@ -108,7 +108,8 @@ Floor MeasureFloor(const SweepRun& run, const Sweep& sweep) {
         const double finding = Milliseconds([&] { change = delta.Pack(rows, packed.data()); });
         floor.Delta += finding;
         floor.Encoding += finding + Milliseconds([&] {
-            const EncodedFrame frame = EncodePacked(change, packed.data(), error);
+            EncodedFrame frame;
+            if (EncodePacked(change, packed.data(), frame)) floor.Failed = true;
             benchmark::DoNotOptimize(frame.Picture.constData());
         });
     }
@@ -149,7 +150,7 @@ Reference Img2webp(const SweepRun& run) {
 
 void SweepAgainstFloor(benchmark::State& state, const SweepRun& run, bool separate) {
     Sweep sweep;
-    if (!sweep.Set(run.Name, run.From, run.To, run.Step).isEmpty()) return state.SkipWithError("bad sweep");
+    if (sweep.Set(run.Name, run.From, run.To, run.Step)) return state.SkipWithError("bad sweep");
     const double processors = std::max(1u, std::thread::hardware_concurrency());
     QTemporaryDir dir;
     const QString file = dir.filePath(QString::fromLatin1(run.Output));
@@ -160,6 +161,7 @@ void SweepAgainstFloor(benchmark::State& state, const SweepRun& run, bool separa
         s = Milliseconds([&] { ok = RunRenderer(run.Arguments(file)); });
         if (!ok) return state.SkipWithError("the sweep failed");
         const Floor floor = MeasureFloor(run, sweep);
+        if (floor.Failed) return state.SkipWithError("an encoder failed on the floor's frames");
         sweeping += s;
         drawing += floor.Drawing;
         encoding += floor.Encoding;
@@ -255,12 +257,9 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef __GLIBC__
     // The encoders' buffers kept in the heap, as the renderer keeps them, so that the floor's encoding
     // costs what the renderer's does.
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
-#endif
+    KeepEncoderMemory();
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

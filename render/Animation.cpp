@@ -17,12 +17,12 @@ std::int64_t StartOf(std::int64_t k, int fps) { return (k * 2000 + fps) / (std::
 
 }  // namespace
 
-QString AnimationFile::Failure(const QString& reason) {
+Problem AnimationFile::Failure(const QString& reason) {
     Failed = true;
-    return QStringLiteral("%1: %2").arg(File, reason);
+    return Problem(QStringLiteral("%1: %2").arg(File, reason));
 }
 
-QString AnimationFile::Open(const QString& file, int width, int height, int fps) {
+Problem AnimationFile::Open(const QString& file, int width, int height, int fps) {
     File = file;
     Width = width;
     Height = height;
@@ -45,7 +45,7 @@ QString AnimationFile::Open(const QString& file, int width, int height, int fps)
     return {};
 }
 
-QString AnimationFile::Add(std::int64_t k, const FrameChange& place, const QByteArray& picture, bool blend) {
+Problem AnimationFile::Add(std::int64_t k, const FrameChange& place, const QByteArray& picture, bool blend) {
     if (Failed) return {};
     if (k != Next) return Failure(QStringLiteral("frame %1 came before frame %2").arg(k).arg(Next));
     ++Next;
@@ -79,8 +79,8 @@ QString AnimationFile::Add(std::int64_t k, const FrameChange& place, const QByte
     return {};
 }
 
-QString AnimationFile::Commit() {
-    if (Failed) return QStringLiteral("%1: not written").arg(File);
+Problem AnimationFile::Commit() {
+    if (Failed) return Problem(QStringLiteral("%1: not written").arg(File));
     const qint64 size = Save->size();
     if (size - 8 > 0xFFFFFFFFll) return Failure(QStringLiteral("more than 4 GB"));
     QByteArray riffSize;

@@ -11,18 +11,20 @@
 #include <memory>
 
 #include "FrameDelta.h"
+#include "Problem.h"
 
 class AnimationFile {
 public:
-    // Claims FILE for a width by height animation at `fps` frames a second; empty on success.
-    QString Open(const QString& file, int width, int height, int fps);
+    // Claims FILE for a width by height animation at `fps` frames a second.
+    Problem Open(const QString& file, int width, int height, int fps);
     // Frame k, a plain lossless WebP picture of `place`'s size put there, blended onto the frame before
     // or replacing it; the first covers the whole canvas and replaces. Frames come in order 0, 1, 2, ...
-    QString Add(std::int64_t k, const FrameChange& place, const QByteArray& picture, bool blend);
-    QString Commit();
+    // After a problem the frames that follow are passed over, and Commit says the file is not written.
+    Problem Add(std::int64_t k, const FrameChange& place, const QByteArray& picture, bool blend);
+    Problem Commit();
 
 private:
-    QString Failure(const QString& reason);
+    Problem Failure(const QString& reason);
 
     QString File;
     std::unique_ptr<QSaveFile> Save;

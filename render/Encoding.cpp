@@ -8,8 +8,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <malloc.h>
 
-QByteArray EncodePicture(const PixelRows& rows, const QByteArray& format, QString& error) {
+Problem EncodePicture(const PixelRows& rows, const QByteArray& format, QByteArray& bytes) {
     // The rows are blue, green, red bytes already: the image only looks at them.
     QImage image(rows.Bits, rows.Width, rows.Height, rows.BytesPerLine, QImage::Format_BGR888);
     // The PNG says 96 pixels an inch, a desktop screen's, as it always has; with no screen to ask the
@@ -17,15 +18,15 @@ QByteArray EncodePicture(const PixelRows& rows, const QByteArray& format, QStrin
     constexpr int DotsPerMeter = 3780;  // 96 / 0.0254, rounded
     image.setDotsPerMeterX(DotsPerMeter);
     image.setDotsPerMeterY(DotsPerMeter);
-    QByteArray bytes;
+    bytes.clear();
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format);
     if (!writer.write(image)) {
-        error = writer.errorString();
-        return {};
+        bytes.clear();
+        return Problem(writer.errorString());
     }
-    return bytes;
+    return {};
 }
 
 namespace {
@@ -71,13 +72,10 @@ bool WorthBlending(const PixelRows& now, const PixelRows& before) {
 
 }  // namespace
 
-EncodedFrame EncodeWebPFrame(const PixelRows& now, const PixelRows* before, QString& error) {
-    EncodedFrame frame;
+Problem EncodeWebPFrame(const PixelRows& now, const PixelRows* before, EncodedFrame& frame) {
+    frame = {};
     WebPConfig config;
-    if (!WebPConfigInit(&config)) {
-        error = QStringLiteral("the WebP encoder refused its settings");
-        return frame;
-    }
+    if (!WebPConfigInit(&config)) return Problem("the WebP encoder refused its settings");
     config.lossless = 1;
     config.method = Method;
     config.quality = Quality;
@@ -104,16 +102,24 @@ EncodedFrame EncodeWebPFrame(const PixelRows& now, const PixelRows* before, QStr
             for (int x = 0; x < now.Width; ++x, n += 3) argb[x] = Opaque(n);
     }
     encoded = encoded && WebPEncode(&config, &picture);
+    Problem problem;
     if (encoded) frame.Picture = QByteArray(reinterpret_cast<const char*>(memory.mem), static_cast<qsizetype>(memory.size));
-    else error = QStringLiteral("the WebP encoder failed (error %1)").arg(picture.error_code);
+    else problem = Problem(QStringLiteral("the WebP encoder failed (error %1)").arg(picture.error_code));
     WebPPictureFree(&picture);
     WebPMemoryWriterClear(&memory);
-    return frame;
+    return problem;
 }
 
-QString WriteWholeFile(const QString& file, const QByteArray& bytes) {
+Problem WriteWholeFile(const QString& file, const QByteArray& bytes) {
     QSaveFile save(file);
     if (!save.open(QIODevice::WriteOnly) || save.write(bytes) != bytes.size() || !save.commit())
-        return QStringLiteral("%1: %2").arg(file, save.errorString());
+        return Problem(QStringLiteral("%1: %2").arg(file, save.errorString()));
     return {};
+}
+
+void KeepEncoderMemory() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
 }

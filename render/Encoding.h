@@ -6,23 +6,30 @@
 #include <QString>
 #include <cstdint>
 
+#include "Problem.h"
+
 struct PixelRows {
     const std::uint8_t* Bits;
     int Width, Height, BytesPerLine;
 };
 
-// PNG or binary PPM ("png", "ppm"); empty with `error` set when the writer fails.
-QByteArray EncodePicture(const PixelRows& rows, const QByteArray& format, QString& error);
+// PNG or binary PPM ("png", "ppm") into `bytes`; a problem when the writer fails.
+Problem EncodePicture(const PixelRows& rows, const QByteArray& format, QByteArray& bytes);
 
 // An animation frame's rectangle as a lossless WebP picture, every colour exact. With `before`, the
 // same rectangle of the frame before, the pixels that kept their colour may be left transparent where
 // much of the picture did (Blend): the frame is then blended onto the one before, which shows through
-// them; the other pixels are opaque. Empty Picture with `error` set when the encoder fails.
+// them; the other pixels are opaque. A problem, with an empty Picture, when the encoder fails.
 struct EncodedFrame {
     QByteArray Picture;
     bool Blend = false;
 };
-EncodedFrame EncodeWebPFrame(const PixelRows& now, const PixelRows* before, QString& error);
+Problem EncodeWebPFrame(const PixelRows& now, const PixelRows* before, EncodedFrame& frame);
 
-// Writes the whole file beside itself and gives it its name once complete; empty on success.
-QString WriteWholeFile(const QString& file, const QByteArray& bytes);
+// Writes the whole file beside itself and gives it its name once complete.
+Problem WriteWholeFile(const QString& file, const QByteArray& bytes);
+
+// For a process that encodes many frames on many threads: the encoders take and give back some
+// megabytes a frame on every worker. Mapped afresh each time they cost a page fault a page, more than
+// the encoding itself; kept in the heap they are used again.
+void KeepEncoderMemory();

@@ -82,10 +82,10 @@ FrameChange FrameDelta::Pack(const PixelRows& current, std::uint8_t* packed) {
     return change;
 }
 
-EncodedFrame EncodePacked(const FrameChange& change, const std::uint8_t* packed, QString& error) {
+Problem EncodePacked(const FrameChange& change, const std::uint8_t* packed, EncodedFrame& frame) {
     const int bytes = change.Width * 3;
     const PixelRows current = {packed, change.Width, change.Height, bytes};
     const PixelRows before = {packed + static_cast<std::size_t>(bytes) * static_cast<std::size_t>(change.Height),
                               change.Width, change.Height, bytes};
-    return EncodeWebPFrame(current, change.First ? nullptr : &before, error);
+    return EncodeWebPFrame(current, change.First ? nullptr : &before, frame);
 }

@@ -37,6 +37,6 @@ private:
     bool Started = false;
 };
 
-// The frame Pack wrote, encoded: its changed rectangle, with the same rectangle of the frame before
-// to blend onto (none for the first).
-EncodedFrame EncodePacked(const FrameChange& change, const std::uint8_t* packed, QString& error);
+// The frame Pack wrote, encoded into `frame`: its changed rectangle, with the same rectangle of the
+// frame before to blend onto (none for the first).
+Problem EncodePacked(const FrameChange& change, const std::uint8_t* packed, EncodedFrame& frame);

@@ -8,6 +8,8 @@
 #include <charconv>
 #include <string>
 
+#include "FileNames.h"
+
 namespace {
 
 // The options of one value: their names in the parser, as typed, and what the value is.
@@ -29,16 +31,16 @@ bool LooksLikeOption(const QString& argument) {
            (argument[1] == QLatin1Char('-') || argument[1].isLetter());
 }
 
-QString SweepMissing(int first) {
+Problem SweepMissing(int first) {
     static constexpr const char* Missing[] = {"NAME, FROM, TO and STEP are", "FROM, TO and STEP are",
                                               "TO and STEP are", "STEP is"};
-    return QStringLiteral("--sweep needs NAME FROM TO STEP: %1 missing").arg(QLatin1String(Missing[first]));
+    return Problem(std::string("--sweep needs NAME FROM TO STEP: ") + Missing[first] + " missing");
 }
 
 // The parser has no option of four values, so the sweep is read here; to find it, this pass skips every
 // other option's value, whatever it looks like ("-30" is an angle, "--sweep" after -o a file name), and
 // joins it to its option as --name=value, so that the parser reads as values exactly those skipped.
-QString JoinValues(const QStringList& arguments, QStringList& joined, RenderOptions& options) {
+Problem JoinValues(const QStringList& arguments, QStringList& joined, RenderOptions& options) {
     joined = QStringList{arguments.value(0)};
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
@@ -47,20 +49,19 @@ QString JoinValues(const QStringList& arguments, QStringList& joined, RenderOpti
             break;
         }
         if (argument == QLatin1String("--sweep")) {
-            if (options.Sweeping) return QStringLiteral("one --sweep per run");
+            if (options.Sweeping) return Problem("one --sweep per run");
             std::array<std::string, 4> values;
             for (int k = 0; k < 4; ++k) {
                 if (i + 1 >= arguments.size() || LooksLikeOption(arguments[i + 1])) return SweepMissing(k);
                 values[k] = arguments[++i].toStdString();
             }
             Sweep sweep;
-            if (QString problem = sweep.Set(values[0], values[1], values[2], values[3]); !problem.isEmpty())
-                return problem;
+            if (Problem problem = sweep.Set(values[0], values[1], values[2], values[3])) return problem;
             options.Sweeping = sweep;
             continue;
         }
         if (argument.startsWith(QLatin1String("--sweep=")))
-            return QStringLiteral("%1: --sweep takes NAME FROM TO STEP as four arguments").arg(argument);
+            return Problem(QStringLiteral("%1: --sweep takes NAME FROM TO STEP as four arguments").arg(argument));
         const auto* option = std::find_if(std::begin(ValueOptions), std::end(ValueOptions), [&](const ValueOption& o) {
             return argument == QLatin1String(o.Typed);
         });
@@ -68,40 +69,41 @@ QString JoinValues(const QStringList& arguments, QStringList& joined, RenderOpti
             joined << argument;
             continue;
         }
-        if (i + 1 >= arguments.size()) return QStringLiteral("%1 needs a value").arg(argument);
+        if (i + 1 >= arguments.size()) return Problem(QStringLiteral("%1 needs a value").arg(argument));
         joined << QStringLiteral("--") + QLatin1String(option->Name) + QLatin1Char('=') + arguments[++i];
     }
     return {};
 }
 
 // The parser's fault, with an unknown option named as it was typed.
-QString ParserFault(const QCommandLineParser& parser, const QStringList& joined) {
+Problem ParserFault(const QCommandLineParser& parser, const QStringList& joined) {
     const QStringList unknown = parser.unknownOptionNames();
     if (unknown.isEmpty()) {
         QString fault = parser.errorText();  // "Unexpected value after '--verbose'."
         if (fault.endsWith(QLatin1Char('.'))) fault.chop(1);
         if (!fault.isEmpty()) fault[0] = fault[0].toLower();
-        return fault;
+        return Problem(fault);
     }
     const QString& name = unknown.first();
     const QString asLong = QStringLiteral("--") + name;
     for (qsizetype i = 1; i < joined.size(); ++i) {
         const QString& argument = joined[i];
-        if (argument == asLong || argument.startsWith(asLong + QLatin1Char('='))) return "unknown option " + asLong;
+        if (argument == asLong || argument.startsWith(asLong + QLatin1Char('=')))
+            return Problem("unknown option " + asLong);
         // A short one may come in a group, as in -vx.
         const bool shortOptions = argument.startsWith(QLatin1Char('-')) && !argument.startsWith(QLatin1String("--"));
-        if (shortOptions && argument.contains(name)) return "unknown option " + argument;
+        if (shortOptions && argument.contains(name)) return Problem("unknown option " + argument);
     }
-    return "unknown option " + name;
+    return Problem("unknown option " + name);
 }
 
 }  // namespace
 
-QString ParseOptions(int argc, char** argv, RenderOptions& options) {
+Problem ParseOptions(int argc, char** argv, RenderOptions& options) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QFile::decodeName(argv[i]);
     QStringList joined;
-    if (QString problem = JoinValues(arguments, joined, options); !problem.isEmpty()) return problem;
+    if (Problem problem = JoinValues(arguments, joined, options)) return problem;
 
     QCommandLineParser parser;
     const QCommandLineOption help(QStringList{"h", "help"}), version(QStringList{"v", "version"}),
@@ -111,7 +113,7 @@ QString ParseOptions(int argc, char** argv, RenderOptions& options) {
         parser.addOption(QCommandLineOption(QLatin1String(option.Name), {}, QLatin1String(option.Value)));
     if (!parser.parse(joined)) return ParserFault(parser, joined);
     if (const QStringList stray = parser.positionalArguments(); !stray.isEmpty())
-        return QStringLiteral("unexpected argument %1").arg(stray.first());
+        return Problem(QStringLiteral("unexpected argument %1").arg(stray.first()));
     options.Help = parser.isSet(help);
     options.Version = parser.isSet(version);
     if (options.Help || options.Version) return {};
@@ -128,14 +130,14 @@ QString ParseOptions(int argc, char** argv, RenderOptions& options) {
         if (is("red")) options.Texts.Axis = Scene::Red;
         else if (is("green")) options.Texts.Axis = Scene::Green;
         else if (is("blue")) options.Texts.Axis = Scene::Blue;
-        else return QStringLiteral("unknown axis %1 (red, green or blue)").arg(axis);
+        else return Problem(QStringLiteral("unknown axis %1 (red, green or blue)").arg(axis));
     }
     for (const QString& value : parser.values(QStringLiteral("fps"))) {
         const std::string text = value.toStdString();
         int fps = 0;
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), fps);
         if (error != std::errc() || end != text.data() + text.size() || fps < 1 || fps > 1000)
-            return QStringLiteral("--fps takes a whole number of frames a second, 1 to 1000");
+            return Problem("--fps takes a whole number of frames a second, 1 to 1000");
         options.Fps = fps;
     }
     if (parser.isSet(QStringLiteral("batch"))) options.Batch = parser.value(QStringLiteral("batch"));
@@ -144,35 +146,37 @@ QString ParseOptions(int argc, char** argv, RenderOptions& options) {
 
     const bool animation = options.Sweeping && !options.Batch && PictureFormatOf(options.File, true) == "webp";
     if (haveFps && !animation)
-        return QStringLiteral("--fps is for an animation: --sweep with -o FILE.webp");
+        return Problem("--fps is for an animation: --sweep with -o FILE.webp");
     if (options.Batch) {
-        if (options.Sweeping) return QStringLiteral("--batch and --sweep do not go together");
-        if (haveFile) return QStringLiteral("a batch names its files on its lines: no -o");
+        if (options.Sweeping) return Problem("--batch and --sweep do not go together");
+        if (haveFile) return Problem("a batch names its files on its lines: no -o");
         return {};
     }
-    if (!haveFile) return QStringLiteral("no output file: -o FILE is required");
+    if (!haveFile) return Problem("no output file: -o FILE is required");
     if (!options.Sweeping) {
         options.Format = options.File == QLatin1String("-") ? QByteArray("ppm") : PictureFormatOf(options.File, false);
         if (options.Format.isEmpty())
-            return QStringLiteral("%1: FILE must end in .png or .ppm, or be - for standard output").arg(options.File);
+            return Problem(
+                QStringLiteral("%1: FILE must end in .png or .ppm, or be - for standard output").arg(options.File));
         return {};
     }
-    if (options.File == QLatin1String("-")) return QStringLiteral("a sweep writes files, not standard output");
+    if (options.File == QLatin1String("-")) return Problem("a sweep writes files, not standard output");
     options.Format = PictureFormatOf(options.File, true);
     if (options.Format.isEmpty())
-        return QStringLiteral("%1: FILE must end in .png, .ppm (one file a frame) or .webp (an animation)")
-            .arg(options.File);
+        return Problem(QStringLiteral("%1: FILE must end in .png, .ppm (one file a frame) or .webp (an animation)")
+                           .arg(options.File));
     if (options.Format == "webp") {
         if (options.File.contains(QLatin1Char('%')))
-            return QStringLiteral("%1: an animation is one file, with no frame number in its name").arg(options.File);
+            return Problem(
+                QStringLiteral("%1: an animation is one file, with no frame number in its name").arg(options.File));
         return {};
     }
     bool numbered = false;
-    if (QString problem = CheckFramePattern(options.File, numbered); !problem.isEmpty()) return problem;
+    if (Problem problem = CheckFramePattern(options.File, numbered)) return problem;
     if (!numbered && options.Sweeping->Frames > 1)
-        return QStringLiteral("%1: %2 frames need a frame number in the name, as in frames/cube-%03d.png")
-            .arg(options.File)
-            .arg(options.Sweeping->Frames);
+        return Problem(QStringLiteral("%1: %2 frames need a frame number in the name, as in frames/cube-%03d.png")
+                           .arg(options.File)
+                           .arg(options.Sweeping->Frames));
     return {};
 }
 

@@ -6,7 +6,9 @@
 #include <QString>
 #include <optional>
 
-#include "Frames.h"
+#include "Frame.h"
+#include "Problem.h"
+#include "Sweep.h"
 
 struct RenderOptions {
     FrameTexts Texts;  // as typed, converted later exactly as the edit boxes' texts are
@@ -19,8 +21,8 @@ struct RenderOptions {
     int Fps = 12;
 };
 
-// Empty when the command line is usable, else the reason it is not.
-QString ParseOptions(int argc, char** argv, RenderOptions& options);
+// A problem when the command line is not usable.
+Problem ParseOptions(int argc, char** argv, RenderOptions& options);
 
 const char* UsageText();
 // "ormelin-render" and the project's version.

@@ -8,15 +8,17 @@
 #include <QString>
 #include <memory>
 
+#include "Problem.h"
+
 class TRaster;
 
 class PictureFile {
 public:
-    // Claims FILE ("-" is standard output) before anything is drawn; empty on success, else the reason.
-    QString Open(const QString& file, const QByteArray& format);
+    // Claims FILE ("-" is standard output) before anything is drawn.
+    Problem Open(const QString& file, const QByteArray& format);
 
-    // The whole raster, every column and row; empty on success, else the reason (then nothing is written).
-    QString Write(TRaster& raster);
+    // The whole raster, every column and row; after a problem nothing is written.
+    Problem Write(TRaster& raster);
 
 private:
     QString File;

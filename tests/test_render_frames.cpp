@@ -19,8 +19,10 @@
 #include "Animation.h"
 #include "Encoding.h"
 #include "FrameDelta.h"
-#include "Frames.h"
+#include "FrameOrder.h"
+#include "FileNames.h"
 #include "ProjectProgram.h"
+#include "Sweep.h"
 #include "TestSupport.h"
 
 namespace {
@@ -200,7 +202,7 @@ TEST_F(RenderFramesTest, DeltaFramesHoldTheChangedRectangleExactly) {
         {"back to the first", [&](Picture& p) { p = gradient(0); }, {0, 0, Width, Height}, 0},
     };
     AnimationFile file;
-    ASSERT_EQ(file.Open(In("small.webp"), Width, Height, 10).toStdString(), "");
+    ASSERT_EQ(file.Open(In("small.webp"), Width, Height, 10).Text(), "");
     FrameDelta delta(Width, Height);
     std::vector<std::uint8_t> packed(delta.PackedBytes());
     std::vector<QImage> pictures;
@@ -211,12 +213,11 @@ TEST_F(RenderFramesTest, DeltaFramesHoldTheChangedRectangleExactly) {
         pictures.push_back(QImage(picture.data(), Width, Height, Stride, QImage::Format_BGR888)
                                .convertToFormat(QImage::Format_RGB888));
         const FrameChange change = delta.Pack({picture.data(), Width, Height, Stride}, packed.data());
-        QString error;
-        const EncodedFrame frame = EncodePacked(change, packed.data(), error);
-        ASSERT_EQ(error.toStdString(), "");
-        ASSERT_EQ(file.Add(static_cast<std::int64_t>(k), change, frame.Picture, frame.Blend).toStdString(), "");
+        EncodedFrame frame;
+        ASSERT_EQ(EncodePacked(change, packed.data(), frame).Text(), "");
+        ASSERT_EQ(file.Add(static_cast<std::int64_t>(k), change, frame.Picture, frame.Blend).Text(), "");
     }
-    ASSERT_EQ(file.Commit().toStdString(), "");
+    ASSERT_EQ(file.Commit().Text(), "");
 
     const QByteArray bytes = Contents(In("small.webp"));
     const Animation animation = Decode(bytes);
@@ -276,6 +277,52 @@ TEST_F(RenderFramesTest, BatchDrawsItsGoodLinesAndReportsTheBadOnes) {
     EXPECT_EQ(Entries(), "a.png d.ppm single.png single.ppm");
 }
 
+// The workers finish frames in any order: each goes into the animation once those before it are in,
+// and a frame the encoder failed is reported by whichever worker's frame let it in.
+TEST_F(RenderFramesTest, FramesFinishedOutOfOrderGoIntoTheAnimationInOrder) {
+    constexpr int Width = 8, Height = 6, Stride = 3 * Width;
+    const auto solid = [](std::uint8_t grey) {
+        const std::vector<std::uint8_t> bgr(std::size_t{Stride} * Height, grey);
+        EncodedFrame frame;
+        EXPECT_EQ(EncodeWebPFrame({bgr.data(), Width, Height, Stride}, nullptr, frame).Text(), "");
+        return frame;
+    };
+    const FrameChange whole = {0, 0, Width, Height, true};
+    struct Case {
+        const char* What;
+        std::vector<std::int64_t> Finished;  // the order in which frames 0, 1, 2 come
+        std::int64_t Broken;                 // the frame whose encoding failed, or -1
+        std::vector<std::string> Problems;   // each Add's, in the order above
+    };
+    const QString file = In("order.webp");
+    const std::string failed = file.toStdString() + ": frame 1 is not a plain lossless WebP picture";
+    const Case cases[] = {
+        {"last first", {2, 0, 1}, -1, {"", "", ""}},
+        {"in order", {0, 1, 2}, -1, {"", "", ""}},
+        {"a failed frame let in by the one before it", {1, 2, 0}, 1, {"", "", failed}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        AnimationFile animation;
+        ASSERT_EQ(animation.Open(file, Width, Height, 10).Text(), "");
+        FrameOrder order(animation);
+        for (std::size_t i = 0; i < c.Finished.size(); ++i) {
+            const std::int64_t k = c.Finished[i];
+            EncodedFrame frame = k == c.Broken ? EncodedFrame{} : solid(static_cast<std::uint8_t>(60 * k));
+            EXPECT_EQ(order.Add(k, whole, std::move(frame)).Text(), c.Problems[i]) << "frame " << k;
+        }
+        if (c.Broken >= 0) {
+            EXPECT_EQ(animation.Commit().Text(), file.toStdString() + ": not written");
+            continue;
+        }
+        ASSERT_EQ(animation.Commit().Text(), "");
+        const Animation decoded = Decode(Contents(file));
+        ASSERT_EQ(decoded.Frames.size(), 3u);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(decoded.Frames[static_cast<std::size_t>(k)].pixel(0, 0), qRgb(60 * k, 60 * k, 60 * k)) << k;
+    }
+}
+
 TEST(SweepSteps, ValuesAreComputedOncePerFrameAndStopAtTo) {
     struct Case {
         const char *Name, *From, *To, *Step;
@@ -294,15 +341,15 @@ TEST(SweepSteps, ValuesAreComputedOncePerFrameAndStopAtTo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Name) + " " + c.From + " " + c.To + " " + c.Step);
         Sweep sweep;
-        ASSERT_EQ(sweep.Set(c.Name, c.From, c.To, c.Step).toStdString(), "");
+        ASSERT_EQ(sweep.Set(c.Name, c.From, c.To, c.Step).Text(), "");
         EXPECT_EQ(sweep.Frames, c.Frames);
         EXPECT_EQ(sweep.Value(sweep.Frames - 1), c.Last);
     }
     Sweep sweep;
-    ASSERT_EQ(sweep.Set("horizontal", "0.1", "1", "0.1").toStdString(), "");
+    ASSERT_EQ(sweep.Set("horizontal", "0.1", "1", "0.1").Text(), "");
     EXPECT_EQ(sweep.Frame(2, {}).Horizontal, "0.30000000000000004");
     EXPECT_EQ(sweep.Frame(2, {}).Vertical, "20");
-    ASSERT_EQ(sweep.Set("coordinate", "-2", "2", "2").toStdString(), "");
+    ASSERT_EQ(sweep.Set("coordinate", "-2", "2", "2").Text(), "");
     EXPECT_EQ(sweep.Frame(0, {}).Coordinate, "-2");
 
     const char* refused[][4] = {
@@ -321,7 +368,7 @@ TEST(SweepSteps, ValuesAreComputedOncePerFrameAndStopAtTo) {
     };
     for (const auto& r : refused) {
         SCOPED_TRACE(std::string(r[0]) + " " + r[1] + " " + r[2] + " " + r[3]);
-        EXPECT_NE(Sweep().Set(r[0], r[1], r[2], r[3]).toStdString(), "");
+        EXPECT_TRUE(static_cast<bool>(Sweep().Set(r[0], r[1], r[2], r[3])));
     }
 }
 
@@ -342,7 +389,7 @@ TEST(FramePattern, TakesOnePrintfStyleFrameNumber) {
     for (const Case& c : usable) {
         SCOPED_TRACE(c.Pattern);
         bool numbered = !c.Numbered;
-        EXPECT_EQ(CheckFramePattern(c.Pattern, numbered).toStdString(), "");
+        EXPECT_EQ(CheckFramePattern(c.Pattern, numbered).Text(), "");
         EXPECT_EQ(numbered, c.Numbered);
         EXPECT_EQ(FrameFileName(c.Pattern, 7).toStdString(), c.Frame7);
     }
@@ -351,7 +398,7 @@ TEST(FramePattern, TakesOnePrintfStyleFrameNumber) {
                                 "cube-%-3d.png"}) {
         SCOPED_TRACE(pattern);
         bool numbered = false;
-        EXPECT_NE(CheckFramePattern(pattern, numbered).toStdString(), "");
+        EXPECT_TRUE(static_cast<bool>(CheckFramePattern(pattern, numbered)));
     }
 }
 

@@ -1,0 +1,51 @@
+#include "FrameOutput.h"
+
+#include <QSaveFile>
+#include <cstring>
+#include <utility>
+
+#include "FileNames.h"
+
+Problem FrameOutput::Open(const RenderOptions& options, int width, int height, int bytesPerLine) {
+    Animation = options.Sweeping && options.Format == "webp";
+    Width = width;
+    Height = height;
+    BytesPerLine = bytesPerLine;
+    if (Animation) {
+        Delta = FrameDelta(width, height);
+        return File.Open(options.File, width, height, options.Fps);
+    }
+    if (options.Sweeping) {
+        QSaveFile first(FrameFileName(options.File, 0));
+        if (!first.open(QIODevice::WriteOnly)) return Problem(first.fileName() + ": " + first.errorString());
+        first.cancelWriting();
+    }
+    return {};
+}
+
+std::size_t FrameOutput::BufferBytes() const {
+    return Animation ? Delta.PackedBytes() : static_cast<std::size_t>(BytesPerLine) * static_cast<std::size_t>(Height);
+}
+
+FrameChange FrameOutput::Take(const PixelRows& raster, std::uint8_t* buffer) {
+    if (Animation) return Delta.Pack(raster, buffer);
+    std::memcpy(buffer, raster.Bits, BufferBytes());
+    return {};
+}
+
+Problem FrameOutput::Write(std::int64_t k, const FrameChange& change, const QByteArray& format, const QString& file,
+                           const std::uint8_t* buffer) {
+    if (Animation) {
+        EncodedFrame encoded;
+        Problem problem = EncodePacked(change, buffer, encoded);
+        // A frame the encoder failed still takes its turn, and the animation refuses it.
+        if (Problem added = Order.Add(k, change, std::move(encoded))) problem = std::move(added);
+        return problem;
+    }
+    QByteArray bytes;
+    if (const Problem problem = EncodePicture({buffer, Width, Height, BytesPerLine}, format, bytes))
+        return problem.At(file.toStdString());
+    return WriteWholeFile(file, bytes);
+}
+
+Problem FrameOutput::Commit() { return Animation ? File.Commit() : Problem(); }
