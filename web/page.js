@@ -179,6 +179,7 @@ function cannotStart(reason) {
 function onMessage({data}) {
   switch (data.type) {
   case 'ready':
+    performance.mark('ready');  // Start enabled, for the benchmark and the browser's own tools
     Button1.disabled = false;
     SavePicture.disabled = false;
     if (document.activeElement === document.body) Button1.focus();
