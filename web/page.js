@@ -220,8 +220,12 @@ const drawLink = openLink();
 new ResizeObserver(fitPicture).observe(document.documentElement);
 fitPicture();
 
+// The worker of this page's build: asked for with the version this script was loaded with, or, in the
+// single file ormelin.html, made from the source written into the page, which a file on disk needs.
 try {
-  worker = new Worker('worker.js');
+  const inline = control('WorkerSource');
+  worker = new Worker(inline ? URL.createObjectURL(new Blob([inline.textContent], {type: 'text/javascript'}))
+                             : 'worker.js' + new URL(document.currentScript.src).search);
   worker.onmessage = onMessage;
   worker.onerror = onError;
 } catch (error) {
@@ -244,3 +248,10 @@ document.addEventListener('fullscreenchange', () => {
 });
 control('Reload').addEventListener('click', () => location.reload());
 
+// Installed, or opened again with no network: the service worker keeps the whole site (sw.js). Only
+// the site has it; the single file, opened from disk, has nothing to keep and cannot register one.
+if (document.querySelector('link[rel=manifest]') && 'serviceWorker' in navigator) {
+  navigator.serviceWorker.register('sw.js', {updateViaCache: 'none'}).catch(() => {
+    // Without it (a private window, a host without HTTPS) the page works as before, online.
+  });
+}
