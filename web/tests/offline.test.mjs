@@ -7,25 +7,21 @@
 // not installed here (npm ci).
 import {after, before, test} from 'node:test';
 import assert from 'node:assert/strict';
-import {execFile, execFileSync} from 'node:child_process';
+import {execFileSync} from 'node:child_process';
 import {appendFileSync, cpSync, mkdtempSync, readFileSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath, pathToFileURL} from 'node:url';
+import {driversOrSkip} from './drivers.mjs';
+import {rendered} from './rendered.mjs';
+import {typeInto} from './typing.mjs';
 import {serve as serveFolder} from './serve.mjs';
 
-let launch;
-try {
-  ({launch} = await import('./browsers.mjs'));
-} catch (error) {
-  console.log(`SKIP: the drivers are not installed (npm ci in web/tests): ${error.message}`);
-  process.exit(77);
-}
+const {launch} = await driversOrSkip();
 
 const kind = process.env.ORMELIN_BROWSER || 'chromium';
 const site = resolve(process.env.ORMELIN_SITE);
 const build = dirname(site);
-const render = process.env.ORMELIN_RENDER;
 const bundle = fileURLToPath(new URL('../tools/bundle.mjs', import.meta.url));
 const versionOf = (folder) => /const version = '([0-9a-f]+)'/.exec(readFileSync(join(folder, 'sw.js'), 'utf8'))[1];
 
@@ -45,20 +41,6 @@ after(async () => {
   rmSync(scratch, {recursive: true, force: true});
 });
 
-// ormelin-render's picture (RGB rows) and its message, for the same texts.
-function rendered({alfa = '30', beta = '20', coor = '128', axis = 'red'}) {
-  return new Promise((done, fail) => {
-    execFile(render, ['--horizontal', alfa, '--vertical', beta, '--coordinate', coor, '--axis', axis, '-o', '-'],
-             {encoding: 'buffer', maxBuffer: 4 << 20}, (error, stdout, stderr) => {
-               if (error && error.code !== 1) return fail(error);
-               const header = 'P6\n500 500\n255\n';
-               assert.equal(stdout.subarray(0, header.length).toString('latin1'), header);
-               const lines = stderr.toString('utf8').split('\n').filter((line) => line !== '');
-               done({pixels: stdout.subarray(header.length),
-                     message: lines.filter((line) => !/^horizontal .* axis \w+$/.test(line)).join('\n')});
-             });
-  });
-}
 
 async function canvasPixels(page) {
   const text = await page.evaluate(() => {
@@ -76,14 +58,6 @@ async function canvasPixels(page) {
   return Buffer.from(text, 'base64');
 }
 
-async function typeInto(page, id, text) {
-  await page.click(`#${id}`);
-  await page.keyboard.down('Control');
-  await page.keyboard.press('KeyA');
-  await page.keyboard.up('Control');
-  await page.keyboard.press('Backspace');
-  if (text) await page.keyboard.type(text);
-}
 
 const ready = (page) => page.waitForSelector('#Button1:not([disabled])', {timeout: 30000});
 

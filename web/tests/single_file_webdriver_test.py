@@ -11,9 +11,7 @@ import argparse
 import os
 import pathlib
 import shutil
-import signal
 import sys
-import tempfile
 import time
 import unittest
 
@@ -27,22 +25,7 @@ SETS = [
 driver = page = None
 
 
-class SingleFileTest(unittest.TestCase):
-    def wait_for(self, what, script, timeout=60):
-        end = time.monotonic() + timeout
-        while not driver.execute_script(script):
-            if time.monotonic() > end:
-                self.fail(f'timed out waiting for {what}')
-            time.sleep(0.02)
-
-    def type_into(self, id, text):
-        driver.find_element(By.ID, id).click()
-        ActionChains(driver).key_down(Keys.CONTROL).send_keys('a').key_up(Keys.CONTROL) \
-            .send_keys(Keys.BACKSPACE).perform()
-        if text:
-            ActionChains(driver).send_keys(text).perform()
-        self.assertEqual(driver.execute_script(f"return document.getElementById('{id}').value"), text)
-
+class SingleFileTest(helpers.Driving, unittest.TestCase):
     def test_the_file_from_disk_draws_as_ormelin_render_draws(self):
         driver.get(page)
         self.wait_for('Start to be enabled once the engine is ready',
@@ -87,29 +70,18 @@ def main():
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys
 
-    signal.signal(signal.SIGTERM, signal.default_int_handler)
-    profile = tempfile.mkdtemp(prefix='ormelin-webkit-')
-    for name in ('XDG_CONFIG_HOME', 'XDG_CACHE_HOME', 'XDG_DATA_HOME', 'XDG_STATE_HOME'):
-        os.environ[name] = os.path.join(profile, name.lower())
+    profile = helpers.fresh_profile('webkit')
     xvfb = service = None
     try:
         xvfb = helpers.start_xvfb()
         service, url = helpers.start_driver([shutil.which('WebKitWebDriver'), '--host=127.0.0.1'])
         driver = webdriver.Remote(command_executor=url, options=webdriver.WebKitGTKOptions())
+        # The shared ways with the page drive this session.
+        helpers.driver, helpers.ActionChains, helpers.By, helpers.Keys = driver, ActionChains, By, Keys
         driver.set_window_rect(0, 0, 1280, 1024)
-        result = unittest.TextTestRunner(verbosity=2).run(
-            unittest.defaultTestLoader.loadTestsFromTestCase(SingleFileTest))
-        return 0 if result.wasSuccessful() else 1
+        return helpers.run(SingleFileTest)
     finally:
-        if driver:
-            driver.quit()
-        if service:
-            service.terminate()
-            service.wait()
-        if xvfb:
-            xvfb.terminate()
-            xvfb.wait()
-        shutil.rmtree(profile, ignore_errors=True)
+        helpers.stop(driver, (service,), xvfb=xvfb, profile=profile)
 
 
 if __name__ == '__main__':
