@@ -1,8 +1,11 @@
 // Build-time tool: the application icon from the program's own picture. The white around the cube
-// becomes transparent, the cube is cut out square, and it is scaled to each icon size.
+// becomes transparent, the cube is cut out square, and it is scaled to each icon size. A size written
+// maskable:SIZE gives the icon that a launcher may cut to any shape (a web app's maskable icon): the
+// cube within the middle circle of four fifths of the side, on the picture's white, opaque to the edges.
 //
-//   ormelin-icon-from-picture PICTURE SIZE OUTPUT.png [SIZE OUTPUT.png]...
+//   ormelin-icon-from-picture PICTURE SIZE|maskable:SIZE OUTPUT.png [SIZE|maskable:SIZE OUTPUT.png]...
 #include <QImage>
+#include <QPainter>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -68,7 +71,7 @@ int Fail(const char* what, const char* detail) {
 
 int main(int argc, char** argv) {
     if (argc < 4 || argc % 2 != 0) {
-        std::fputs("usage: ormelin-icon-from-picture PICTURE SIZE OUTPUT.png [SIZE OUTPUT.png]...\n", stderr);
+        std::fputs("usage: ormelin-icon-from-picture PICTURE SIZE|maskable:SIZE OUTPUT.png [...]\n", stderr);
         return 2;
     }
     QImage picture(QString::fromLocal8Bit(argv[1]));
@@ -81,10 +84,26 @@ int main(int argc, char** argv) {
     const QImage cube = picture.copy(square).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 
     for (int i = 2; i < argc; i += 2) {
-        const int size = QString::fromLatin1(argv[i]).toInt();
+        QString sizeText = QString::fromLatin1(argv[i]);
+        const bool maskable = sizeText.startsWith(QLatin1String("maskable:"));
+        if (maskable) sizeText.remove(0, 9);
+        const int size = sizeText.toInt();
         if (size <= 0) return Fail("not a size:", argv[i]);
-        const QImage icon = cube.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                .convertToFormat(QImage::Format_ARGB32);
+        QImage icon;
+        if (maskable) {
+            // A square whose corners touch the safe circle (radius 0.4 of the side) has a side of
+            // 0.4 * sqrt(2) = 0.566 of it.
+            const int side = size * 9 / 16, offset = (size - side) / 2;
+            icon = QImage(size, size, QImage::Format_ARGB32_Premultiplied);
+            icon.fill(White);
+            QPainter painter(&icon);
+            painter.drawImage(offset, offset, cube.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            painter.end();
+            icon = icon.convertToFormat(QImage::Format_RGB32);
+        } else {
+            icon = cube.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                       .convertToFormat(QImage::Format_ARGB32);
+        }
         if (!icon.save(QString::fromLocal8Bit(argv[i + 1]), "PNG")) return Fail("cannot write", argv[i + 1]);
     }
     return 0;

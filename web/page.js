@@ -30,33 +30,6 @@ let drawing = false;
 let starting = null;  // the parameters of the Start that runs, until its first repaint reaches the screen
 let shown = null;     // the parameters of the drawing that the raster holds
 
-// The picture in the flowing arrangement: as large as the screen allows, at a whole number of device
-// pixels per raster pixel where one fits, so that it is never blurred. Where none fits, or the largest
-// that does would leave more than a third of the room empty (a phone turned sideways: one device pixel
-// each would show it at half the size it can have), it fills the room, scaled pixel for pixel
-// (image-rendering: pixelated).
-function fitPicture() {
-  const root = document.documentElement, style = getComputedStyle(root);
-  if (style.getPropertyValue('--arrangement').trim() === 'desktop' || Draw3D.hidden) {
-    root.style.removeProperty('--picture');
-    return;
-  }
-  const gap = parseFloat(style.getPropertyValue('--gap'));
-  const client = Draw3D.querySelector('.client');
-  const frameWidth = Draw3D.offsetWidth - client.offsetWidth, frameHeight = Draw3D.offsetHeight - client.offsetHeight;
-  let width = root.clientWidth - 2 * gap - frameWidth, height = innerHeight - 2 * gap - frameHeight;
-  if (document.fullscreenElement) {
-    // The rest stands beside the picture on a landscape screen, below it on a portrait one.
-    const rest = [ControlPanel, ShowPanel, control('Tools')].filter((part) => !part.hidden);
-    if (innerWidth >= innerHeight) width -= rest.reduce((sum, part) => sum + part.offsetWidth + gap, 0);
-    else height -= rest.reduce((sum, part) => sum + part.offsetHeight + gap, 0);
-  }
-  const room = Math.max(1, Math.min(width, height)), ratio = devicePixelRatio;
-  const whole = Math.floor((room * ratio) / Image.width);
-  const fits = whole >= 1 && whole * Image.width >= (2 / 3) * room * ratio;
-  root.style.setProperty('--picture', `${fits ? (whole * Image.width) / ratio : room}px`);
-}
-
 // The texts and the axis of a view, as the address carries them: ?axis=red&coordinate=128&...
 const linkNames = {coordinate: EditCoor, horizontal: EditAlfa, vertical: EditBeta};
 
@@ -179,6 +152,7 @@ function cannotStart(reason) {
 function onMessage({data}) {
   switch (data.type) {
   case 'ready':
+    performance.mark('ready');  // Start enabled, for the benchmark and the browser's own tools
     Button1.disabled = false;
     SavePicture.disabled = false;
     if (document.activeElement === document.body) Button1.focus();
@@ -216,11 +190,13 @@ function onError(event) {
 }
 
 const drawLink = openLink();
-new ResizeObserver(fitPicture).observe(document.documentElement);
-fitPicture();
 
+// The worker of this page's build: asked for with the version this script was loaded with, or, in the
+// single file ormelin.html, made from the source written into the page, which a file on disk needs.
 try {
-  worker = new Worker('worker.js');
+  const inline = control('WorkerSource');
+  worker = new Worker(inline ? URL.createObjectURL(new Blob([inline.textContent], {type: 'text/javascript'}))
+                             : 'worker.js' + new URL(document.currentScript.src).search);
   worker.onmessage = onMessage;
   worker.onerror = onError;
 } catch (error) {
@@ -243,3 +219,10 @@ document.addEventListener('fullscreenchange', () => {
 });
 control('Reload').addEventListener('click', () => location.reload());
 
+// Installed, or opened again with no network: the service worker keeps the whole site (sw.js). Only
+// the site has it; the single file, opened from disk, has nothing to keep and cannot register one.
+if (document.querySelector('link[rel=manifest]') && 'serviceWorker' in navigator) {
+  navigator.serviceWorker.register('sw.js', {updateViaCache: 'none'}).catch(() => {
+    // Without it (a private window, a host without HTTPS) the page works as before, online.
+  });
+}

@@ -2,7 +2,9 @@
 // its end here, so that the page stays responsive while the picture grows. Every repaint of a Start
 // posts the changed rectangle to the page at once.
 'use strict';
-importScripts('ormelin-engine.js');
+// The engine of this worker's build (its version is in the worker's address); the single file puts the
+// engine in front of this script instead.
+if (typeof OrmelinEngine === 'undefined') importScripts('ormelin-engine.js' + location.search);
 
 const encoder = new TextEncoder();
 let engine = null;

@@ -1,17 +1,24 @@
 // The browser edition's speed: one default drawing (texts 30, 20, 128, red) in WebAssembly under node
 // against the two native builds of the same digest tool, then the page itself in Chromium and Firefox:
-// load to ready, and the first and the fifth Start. Prints a table; the targets stand beside the
-// figures and are never enforced.
+// the messages the warm-up sends the page, load to ready, and twenty Starts, the first included.
+// Prints tables; the targets stand beside the figures and are never enforced.
 //   node bench/web/bench-web.mjs [SITE [WEB_TOOLS [BUILD]]]
 // SITE is build-web/site, WEB_TOOLS build-web/tools (draw-digest.js), BUILD the native build (its
 // tests/draw-digest-software and tests/draw-digest); each may also come from ORMELIN_SITE,
 // ORMELIN_WEB_TOOLS and ORMELIN_BUILD, and defaults to the folder of that name in the repository.
 // The browsers are web/tests' own: this file imports browsers.mjs by its path, which finds
 // puppeteer-core in web/tests/node_modules (npm ci there first), so it runs from any directory.
-// ORMELIN_BENCH_BROWSERS=chromium,firefox chooses the browsers; a missing program is left out.
-import {spawn} from 'node:child_process';
-import {existsSync} from 'node:fs';
-import {resolve} from 'node:path';
+// ORMELIN_BENCH_BROWSERS=chromium,firefox,webkit chooses the browsers; a missing program is left out.
+// WebKit is WebKitGTK's MiniBrowser through its WebDriver (WebKitWebDriver, under an Xvfb of its own
+// when no DISPLAY is set), as web/tests/webdriver_test.py drives it; WebDriver cannot run a script
+// before the page's own, so there the messages are not counted and ready is the page's 'ready' mark.
+// ORMELIN_BENCH_PARTS=node,page chooses the parts; ORMELIN_BENCH_VERBOSE=1 prints each load's figures,
+// the time of each Start and, in brackets, the engine's part of it in the worker.
+import {execFileSync, spawn} from 'node:child_process';
+import {existsSync, mkdtempSync, rmSync} from 'node:fs';
+import {createServer} from 'node:net';
+import {tmpdir} from 'node:os';
+import {join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {browserPath, launch} from '../../web/tests/browsers.mjs';
 import {serve} from '../../web/tests/serve.mjs';
@@ -20,14 +27,17 @@ const repository = fileURLToPath(new URL('../..', import.meta.url));
 const [site, webTools, build] = [['ORMELIN_SITE', 'build-web/site'], ['ORMELIN_WEB_TOOLS', 'build-web/tools'],
                                  ['ORMELIN_BUILD', 'build']]
   .map(([name, fallback], i) => resolve(process.argv[2 + i] || process.env[name] || resolve(repository, fallback)));
-const kinds = (process.env.ORMELIN_BENCH_BROWSERS || 'chromium,firefox').split(',').filter(Boolean);
+const kinds = (process.env.ORMELIN_BENCH_BROWSERS || 'chromium,firefox,webkit').split(',').filter(Boolean);
+const parts = (process.env.ORMELIN_BENCH_PARTS || 'node,page').split(',');
 
 const defaults = '30\t20\t128\tred\n';
 const drawings = 40;      // lines in the long run; the short one has one
 const rounds = 3;         // of each run, the fastest counts
 const loads = 3;          // fresh page loads per browser
-const starts = 5;
+const starts = 20;        // Starts in each load, one after another, the first included
 
+// The p-th percentile by nearest rank: of 20 Starts, the 95th is the second slowest.
+const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.max(0, Math.ceil(p / 100 * values.length) - 1)];
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const fixed = (value, digits = 1) => (Number.isFinite(value) ? value.toFixed(digits) : '-');
 
@@ -66,10 +76,30 @@ async function perDrawing(tools) {
   return best.map(({one, many}) => (many - one) / (drawings - 1));
 }
 
-// In the page from its first script on: when Start became enabled, and each click on it and each
-// end of a drawing, in performance.now()'s time, whose origin is the navigation's start.
+// In the page from its first script on: when Start became enabled, each click on it and each end of
+// a drawing, in performance.now()'s time, whose origin is the navigation's start; and the messages the
+// worker posts to the page before it is ready (the warm-up's), with the bytes of pixels they carry.
 function probe() {
-  const bench = window.ormelinBench = {ready: null, clicks: [], ends: [], waiting: []};
+  const bench = window.ormelinBench = {ready: null, clicks: [], ends: [], waiting: [],
+                                       warm: {messages: 0, bytes: 0, drawings: []}, engine: []};
+  const PageWorker = window.Worker;
+  window.Worker = class extends PageWorker {
+    constructor(...args) {
+      super(...args);
+      let ready = false;
+      this.addEventListener('message', ({data}) => {
+        if (data?.type === 'done') bench.engine.push(data.drawing);  // the worker's time in the engine
+        if (ready) return;
+        if (data?.type === 'ready') {
+          ready = true;
+          bench.warm.drawings = data.warmUp || [];  // the worker's own times of its warm-up drawings
+        } else {
+          ++bench.warm.messages;
+          bench.warm.bytes += data?.pixels?.byteLength ?? 0;
+        }
+      });
+    }
+  };
   addEventListener('click', (event) => {
     if (event.target instanceof Element && event.target.id === 'Button1') bench.clicks.push(performance.now());
   }, {capture: true});
@@ -90,6 +120,7 @@ function probe() {
   });
 }
 
+// One fresh load: the probe's figures and the time of each Start, click to the end of its drawing.
 async function pageLoad(browser, address) {
   const context = await browser.createBrowserContext();
   try {
@@ -104,55 +135,177 @@ async function pageLoad(browser, address) {
       await page.click('#Button1');
       await page.evaluate((count) => window.ormelinBench.ended(count), n);
     }
-    const {ready, clicks, ends, error} = await page.evaluate(() => {
-      const {ready, clicks, ends} = window.ormelinBench;
-      return {ready, clicks, ends, error: document.getElementById('ErrorBox').open};
+    const {ready, clicks, ends, warm, engine, error} = await page.evaluate(() => {
+      const {ready, clicks, ends, warm, engine} = window.ormelinBench;
+      return {ready, clicks, ends, warm, engine, error: document.getElementById('ErrorBox').open};
     });
     if (error || clicks.length !== starts) throw new Error('a Start did not draw');
-    return {ready, first: ends[0] - clicks[0], fifth: ends[starts - 1] - clicks[starts - 1]};
+    return {ready, warm, engine, starts: clicks.map((click, i) => ends[i] - click)};
   } finally {
     await context.close();
   }
 }
 
-const tools = [
-  {name: 'WebAssembly (draw-digest.js)',
-   command: [process.execPath, '--no-experimental-fetch', resolve(webTools, 'draw-digest.js')]},
-  {name: 'native, software format', command: [resolve(build, 'tests/draw-digest-software')]},
-  {name: 'native, x87 unit', command: [resolve(build, 'tests/draw-digest')]},
-].filter(({command}) => existsSync(command.at(-1)));
-for (const needed of [resolve(webTools, 'draw-digest.js'), resolve(site, 'index.html')])
-  if (!existsSync(needed)) throw new Error(`${needed} is missing: build the browser edition first`);
-const times = await perDrawing(tools);
-const time = (name) => times[tools.findIndex((tool) => tool.name.startsWith(name))];
+// WebKit through WebDriver's HTTP protocol, as little of it as the loads below need.
+const onPath = (name) => {
+  try {
+    return execFileSync('sh', ['-c', `command -v ${name}`], {encoding: 'utf8'}).trim();
+  } catch {
+    return null;
+  }
+};
 
-console.log('One default drawing (30, 20, 128, red), under node');
-console.log(`  ${'tool'.padEnd(30)}${'ms'.padStart(8)}   target`);
-for (const [i, {name}] of tools.entries()) console.log(`  ${name.padEnd(30)}${fixed(times[i]).padStart(8)}`);
-const ratio = time('WebAssembly') / time('native, software');
-console.log(`  ${'WebAssembly / software'.padEnd(30)}${fixed(ratio, 2).padStart(8)}   <= 3`);
+const freePort = () => new Promise((done) => {
+  const probe = createServer().listen(0, '127.0.0.1', () => {
+    const {port} = probe.address();
+    probe.close(() => done(port));
+  });
+});
 
-const {server, address} = await serve(site);
-try {
-  console.log(`\nThe page, median of ${loads} fresh loads (ms; Start is click to aria-busy false)`);
-  console.log(`  ${'browser'.padEnd(10)}${'ready'.padStart(8)}${'first'.padStart(8)}${'fifth'.padStart(8)}` +
-              `${'first/fifth'.padStart(13)}   target`);
-  for (const kind of kinds) {
-    if (!browserPath(kind)) {
-      console.log(`  ${kind.padEnd(10)}not installed`);
-      continue;
-    }
-    const browser = await launch(kind);
+// An X server of our own, which picks a free display and writes its number once it accepts clients.
+function startXvfb() {
+  return new Promise((done, fail) => {
+    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+                       {stdio: ['ignore', 'ignore', 'ignore', 'pipe']});
+    let number = '';
+    xvfb.on('error', fail);
+    xvfb.stdio[3].setEncoding('utf8').on('data', (chunk) => {
+      number += chunk;
+      if (number.includes('\n')) done({display: `:${number.trim()}`, stop: () => xvfb.kill()});
+    });
+  });
+}
+
+async function launchWebKit() {
+  const profile = mkdtempSync(join(tmpdir(), 'ormelin-webkit-'));
+  const env = {...process.env};
+  for (const name of ['XDG_CONFIG_HOME', 'XDG_CACHE_HOME', 'XDG_DATA_HOME', 'XDG_STATE_HOME'])
+    env[name] = join(profile, name.toLowerCase());
+  const xvfb = env.DISPLAY ? null : await startXvfb();
+  if (xvfb) env.DISPLAY = xvfb.display;
+  const port = await freePort();
+  const service = spawn(onPath('WebKitWebDriver'), ['--host=127.0.0.1', `--port=${port}`], {env, stdio: 'ignore'});
+  const base = `http://127.0.0.1:${port}`;
+  const call = async (method, path, body) => {
+    const response = await fetch(base + path, {method, headers: {'Content-Type': 'application/json'},
+                                               body: body === undefined ? undefined : JSON.stringify(body)});
+    const {value} = await response.json();
+    if (!response.ok) throw new Error(`WebDriver ${path}: ${value?.message ?? response.status}`);
+    return value;
+  };
+  for (let tries = 0; ; ++tries) {
     try {
-      const results = [];
-      for (let load = 0; load < loads; ++load) results.push(await pageLoad(browser, address));
-      const m = (key) => median(results.map(key));
-      console.log(`  ${kind.padEnd(10)}${fixed(m((r) => r.ready)).padStart(8)}${fixed(m((r) => r.first)).padStart(8)}` +
-                  `${fixed(m((r) => r.fifth)).padStart(8)}${fixed(m((r) => r.first / r.fifth), 2).padStart(13)}   <= 1.5`);
-    } finally {
-      await browser.close();
+      await call('GET', '/status');
+      break;
+    } catch (error) {
+      if (tries > 300) throw error;
+      await new Promise((done) => setTimeout(done, 50));
     }
   }
-} finally {
-  server.close();
+  const {sessionId} = await call('POST', '/session', {capabilities: {alwaysMatch: {browserName: 'MiniBrowser'}}});
+  const session = (method, path, body) => call(method, `/session/${sessionId}${path}`, body);
+  return {
+    session,
+    script: (source, ...args) => session('POST', '/execute/sync', {script: source, args}),
+    waitFor: (source, ...args) => session('POST', '/execute/async', {script: source, args}),
+    async close() {
+      await call('DELETE', `/session/${sessionId}`).catch(() => {});
+      service.kill();
+      xvfb?.stop();
+      rmSync(profile, {recursive: true, force: true});
+    },
+  };
+}
+
+// One fresh load in WebKit, as pageLoad's in the others: the clicks are WebDriver's own, timed in the
+// page by the same capture listener and observer.
+async function webKitLoad(webkit, address) {
+  await webkit.session('POST', '/url', {url: 'about:blank'});
+  await webkit.session('POST', '/timeouts', {script: 60000});
+  await webkit.session('POST', '/url', {url: address});
+  const ready = await webkit.waitFor(`const done = arguments[arguments.length - 1];
+    const check = () => {
+      const [mark] = performance.getEntriesByName('ready');
+      return mark ? (done(mark.startTime), true) : false;
+    };
+    if (!check()) new MutationObserver((records, observer) => check() && observer.disconnect())
+      .observe(document.getElementById('Button1'), {attributes: true});`);
+  await webkit.script(`(${probe})()`);
+  const {ELEMENT: _, ...found} = await webkit.session('POST', '/element', {using: 'css selector', value: '#Button1'});
+  const button = Object.values(found)[0];
+  for (let n = 1; n <= starts; ++n) {
+    await webkit.session('POST', `/element/${button}/click`, {});
+    await webkit.waitFor('const done = arguments[1]; window.ormelinBench.ended(arguments[0]).then(() => done(true));', n);
+  }
+  const {clicks, ends, engine, error} = await webkit.script(`const {clicks, ends, engine} = window.ormelinBench;
+    return {clicks, ends, engine, error: document.getElementById('ErrorBox').open};`);
+  if (error || clicks.length !== starts) throw new Error('a Start did not draw');
+  return {ready, warm: {messages: NaN, bytes: NaN, drawings: []}, engine,
+          starts: clicks.map((click, i) => ends[i] - click)};
+}
+
+if (parts.includes('node')) {
+  const tools = [
+    {name: 'WebAssembly (draw-digest.js)',
+     command: [process.execPath, '--no-experimental-fetch', resolve(webTools, 'draw-digest.js')]},
+    {name: 'native, software format', command: [resolve(build, 'tests/draw-digest-software')]},
+    {name: 'native, x87 unit', command: [resolve(build, 'tests/draw-digest')]},
+  ].filter(({command}) => existsSync(command.at(-1)));
+  for (const needed of [resolve(webTools, 'draw-digest.js'), resolve(site, 'index.html')])
+    if (!existsSync(needed)) throw new Error(`${needed} is missing: build the browser edition first`);
+  const times = await perDrawing(tools);
+  const time = (name) => times[tools.findIndex((tool) => tool.name.startsWith(name))];
+
+  console.log('One default drawing (30, 20, 128, red), under node');
+  console.log(`  ${'tool'.padEnd(30)}${'ms'.padStart(8)}   target`);
+  for (const [i, {name}] of tools.entries()) console.log(`  ${name.padEnd(30)}${fixed(times[i]).padStart(8)}`);
+  const ratio = time('WebAssembly') / time('native, software');
+  console.log(`  ${'WebAssembly / software'.padEnd(30)}${fixed(ratio, 2).padStart(8)}   <= 3`);
+}
+
+if (parts.includes('page')) {
+  const {server, address} = await serve(site);
+  try {
+    console.log(`\nThe page, ${loads} fresh loads of ${starts} Starts each (ms; a Start is click to aria-busy false)`);
+    console.log('  messages: the most that the page had from the worker before ready, and the pixels they carried;');
+    console.log('  warm-up: its drawings and their time in the worker (median); ready: navigation to Start enabled');
+    console.log('  (median, slowest); Starts: the first (median), p50 and p95 of each load (median, slowest p95)');
+    console.log(`  ${'browser'.padEnd(10)}${'messages'.padStart(14)}${'warm-up'.padStart(12)}${'ready'.padStart(12)}` +
+                `${'first'.padStart(8)}${'p50'.padStart(8)}${'p95'.padStart(14)}`);
+    console.log(`  ${'target'.padEnd(10)}${'a few'.padStart(14)}${''.padStart(12)}${'<= 1000'.padStart(12)}` +
+                `${''.padStart(8)}${''.padStart(8)}${'<= 100'.padStart(14)}`);
+    for (const kind of kinds) {
+      const webkit = kind === 'webkit';
+      if (webkit ? !onPath('WebKitWebDriver') || (!process.env.DISPLAY && !onPath('Xvfb')) : !browserPath(kind)) {
+        console.log(`  ${kind.padEnd(10)}not installed`);
+        continue;
+      }
+      const browser = webkit ? await launchWebKit() : await launch(kind);
+      try {
+        const results = [];
+        for (let load = 0; load < loads; ++load)
+          results.push(await (webkit ? webKitLoad : pageLoad)(browser, address));
+        if (process.env.ORMELIN_BENCH_VERBOSE) {
+          for (const {ready, warm, engine, starts: times} of results) {
+            console.log(`    ready ${fixed(ready, 0)}, warm-up ${warm.drawings.map((time) => fixed(time)).join(' ') || '-'}`);
+            console.log(`    Starts ${times.map((time, i) => `${fixed(time)} (${fixed(engine[i])})`).join(' ')}`);
+          }
+        }
+        const m = (key) => median(results.map(key));
+        const most = (key) => Math.max(...results.map(key));
+        const messages = webkit ? '-' : `${most((r) => r.warm.messages)}, ${fixed(most((r) => r.warm.bytes) / 1e6)} MB`;
+        const total = (r) => r.warm.drawings.reduce((sum, time) => sum + time, 0);
+        const warm = webkit ? '-' : `${m((r) => r.warm.drawings.length)} in ${fixed(m(total), 0)}`;
+        const ready = `${fixed(m((r) => r.ready), 0)}, ${fixed(most((r) => r.ready), 0)}`;
+        const p95 = `${fixed(m((r) => percentile(r.starts, 95)))}, ${fixed(most((r) => percentile(r.starts, 95)))}`;
+        console.log(`  ${kind.padEnd(10)}${messages.padStart(14)}${warm.padStart(12)}${ready.padStart(12)}` +
+                    `${fixed(m((r) => r.starts[0])).padStart(8)}${fixed(m((r) => percentile(r.starts, 50))).padStart(8)}` +
+                    `${p95.padStart(14)}`);
+      } finally {
+        await browser.close();
+      }
+    }
+  } finally {
+    server.close();
+  }
 }

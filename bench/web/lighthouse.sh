@@ -1,15 +1,27 @@
 #!/bin/bash
 # Lighthouse on the browser edition: the site served on 127.0.0.1, audited in Debian's Chromium,
-# headless, with the desktop preset, for performance, accessibility and best practices. Prints the
-# three scores (0-100) and, for each category below 100, the audits that cost it points, so that they
-# can be fixed. Nothing is fetched from outside: the page is local and Chromium's background
-# connections are off. The JSON report stays in a temporary folder, whose path is printed.
-#   bench/web/lighthouse.sh [SITE]     SITE: ORMELIN_SITE, or build-web/site
+# headless, for performance, accessibility, best practices and SEO. By default as Lighthouse audits a
+# phone (its mobile emulation and simulated throttling: a mid-range phone's slower processor and a slow
+# 4G connection); --desktop takes its desktop preset. Prints each run's four scores (0-100), the lowest
+# and the median of each over the runs, and, for the worst run, the audits that cost points, so that
+# they can be fixed. Nothing is fetched from outside: the page is local and Chromium's background
+# connections are off. The JSON reports stay in a temporary folder, whose path is printed.
+#   bench/web/lighthouse.sh [--desktop] [--runs N] [SITE]     SITE: ORMELIN_SITE, or build-web/site
 # Chromium is CHROME_PATH, or chromium on PATH. Lighthouse is this folder's package (pinned in
 # package-lock.json); it is installed here with npm ci on the first run.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 repository=$(cd "$here/../.." && pwd)
+preset=mobile runs=1
+while (($#)); do
+  case $1 in
+    --desktop) preset=desktop ;;
+    --runs) runs=$2; shift ;;
+    -*) echo "usage: $0 [--desktop] [--runs N] [SITE]" >&2; exit 2 ;;
+    *) break ;;
+  esac
+  shift
+done
 site=$(realpath "${1:-${ORMELIN_SITE:-$repository/build-web/site}}")
 [[ -f $site/index.html ]] || { echo "no site at $site" >&2; exit 2; }
 
@@ -32,23 +44,43 @@ done
 flags='--headless=new --disable-gpu --disable-quic --no-first-run --disable-background-networking'
 flags+=' --disable-component-update --disable-sync --disable-dev-shm-usage'
 [[ $(id -u) == 0 ]] && flags+=' --no-sandbox'
+options=()
+[[ $preset == desktop ]] && options+=(--preset=desktop)
 
-"$here/node_modules/.bin/lighthouse" "$address" --quiet --no-enable-error-reporting --preset=desktop \
-  --only-categories=performance,accessibility,best-practices --chrome-flags="$flags" \
-  --output=json --output-path="$report/report.json"
+for run in $(seq "$runs"); do
+  "$here/node_modules/.bin/lighthouse" "$address" --quiet --no-enable-error-reporting "${options[@]}" \
+    --only-categories=performance,accessibility,best-practices,seo --chrome-flags="$flags" \
+    --output=json --output-path="$report/report-$run.json"
+done
 
 # Only audits with a weight cost points; a category's unweighted failures are listed after them,
 # as what explains its metrics.
-node - "$report/report.json" <<'EOF'
-const report = JSON.parse(require('node:fs').readFileSync(process.argv[2], 'utf8'));
-if (report.runtimeError) console.log(`Lighthouse: ${report.runtimeError.code} ${report.runtimeError.message}`);
-for (const warning of report.runWarnings) console.log(`warning: ${warning}`);
-const percent = (score) => (score === null ? '-' : String(Math.round(score * 100)));
-for (const category of Object.values(report.categories)) {
-  console.log(`${category.title.padEnd(16)}${percent(category.score).padStart(4)}`);
+node - "$preset" "$report"/report-*.json <<'SUMMARY'
+const [preset, ...files] = process.argv.slice(2);
+const reports = files.map((file) => JSON.parse(require('node:fs').readFileSync(file, 'utf8')));
+const percent = (score) => (score === null || score === undefined ? '-' : String(Math.round(score * 100)));
+const ids = ['performance', 'accessibility', 'best-practices', 'seo'];
+const total = (report) => ids.reduce((sum, id) => sum + (report.categories[id]?.score ?? 0), 0);
+const metrics = ['first-contentful-paint', 'largest-contentful-paint', 'total-blocking-time',
+                 'cumulative-layout-shift', 'speed-index'];
+console.log(`Lighthouse ${reports[0].lighthouseVersion}, ${preset}, ${reports.length} run(s)`);
+console.log(`  run ${ids.map((id) => id.padStart(15)).join('')}   FCP, LCP, TBT, CLS, SI`);
+for (const [i, report] of reports.entries()) {
+  if (report.runtimeError) console.log(`  Lighthouse: ${report.runtimeError.code} ${report.runtimeError.message}`);
+  for (const warning of report.runWarnings) console.log(`  warning: ${warning}`);
+  console.log(`  ${String(i + 1).padStart(3)} ${ids.map((id) => percent(report.categories[id]?.score).padStart(15)).join('')}` +
+              `   ${metrics.map((id) => report.audits[id]?.displayValue ?? '-').join(', ')}`);
+}
+const sorted = (id) => reports.map((report) => report.categories[id]?.score ?? 0).sort((a, b) => a - b);
+console.log(`  min ${ids.map((id) => percent(sorted(id)[0]).padStart(15)).join('')}`);
+console.log(`  med ${ids.map((id) => percent(sorted(id)[Math.floor(reports.length / 2)]).padStart(15)).join('')}`);
+
+const worst = reports.reduce((a, b) => (total(b) < total(a) ? b : a));
+for (const category of Object.values(worst.categories)) {
   if (category.score === 1) continue;
+  console.log(`${category.title} ${percent(category.score)} in the worst run:`);
   const failing = category.auditRefs
-    .map((ref) => ({...ref, audit: report.audits[ref.id]}))
+    .map((ref) => ({...ref, audit: worst.audits[ref.id]}))
     .filter(({audit}) => audit.score !== null && audit.score < 1 &&
                          !['informative', 'manual', 'notApplicable'].includes(audit.scoreDisplayMode));
   for (const {id, weight, audit} of failing.sort((a, b) => b.weight - a.weight)) {
@@ -56,5 +88,5 @@ for (const category of Object.values(report.categories)) {
     console.log(`  ${weight > 0 ? `weight ${weight}` : 'no weight'}  ${percent(audit.score).padStart(3)}  ${id}: ${audit.title}${value}`);
   }
 }
-EOF
-echo "report: $report/report.json"
+SUMMARY
+echo "reports: $report"

@@ -10,15 +10,10 @@ import {mkdtempSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {promisify} from 'node:util';
+import {driversOrSkip} from './drivers.mjs';
 import {serve} from './serve.mjs';
 
-let launch;
-try {
-  ({launch} = await import('./browsers.mjs'));
-} catch (error) {
-  console.log(`SKIP: the drivers are not installed (npm ci in web/tests): ${error.message}`);
-  process.exit(77);
-}
+const {launch} = await driversOrSkip();
 
 const kind = process.env.ORMELIN_BROWSER || 'chromium';
 const render = process.env.ORMELIN_RENDER;

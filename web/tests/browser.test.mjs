@@ -5,24 +5,25 @@
 // Exit status 77 (skipped) when puppeteer-core and axe-core are not installed here (npm ci).
 import {after, before, test} from 'node:test';
 import assert from 'node:assert/strict';
-import {execFile} from 'node:child_process';
 import {readFileSync} from 'node:fs';
 import {createRequire} from 'node:module';
+import {driversOrSkip} from './drivers.mjs';
 import {decodePng} from './png.mjs';
+import {rendered} from './rendered.mjs';
+import {typeInto} from './typing.mjs';
 import {serve} from './serve.mjs';
 
-let launch, axeSource;
+const {launch} = await driversOrSkip();
+let axeSource;
 try {
-  ({launch} = await import('./browsers.mjs'));
   axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 } catch (error) {
-  console.log(`SKIP: the drivers are not installed (npm ci in web/tests): ${error.message}`);
+  console.log(`SKIP: axe-core is not installed (npm ci in web/tests): ${error.message}`);
   process.exit(77);
 }
 
 const kind = process.env.ORMELIN_BROWSER || 'chromium';
 const site = process.env.ORMELIN_SITE;
-const render = process.env.ORMELIN_RENDER;
 const cases = JSON.parse(readFileSync(new URL('cases.json', import.meta.url)));
 
 let browser, server, address;
@@ -35,21 +36,6 @@ after(async () => {
   server?.close();
 });
 
-// ormelin-render's picture (RGB rows) and its message, for the same texts.
-function rendered({alfa = '30', beta = '20', coor = '128', axis = 'red'}) {
-  return new Promise((done, fail) => {
-    execFile(render, ['--horizontal', alfa, '--vertical', beta, '--coordinate', coor, '--axis', axis, '-o', '-'],
-             {encoding: 'buffer', maxBuffer: 4 << 20}, (error, stdout, stderr) => {
-               if (error && error.code !== 1) return fail(error);
-               const header = 'P6\n500 500\n255\n';
-               assert.equal(stdout.subarray(0, header.length).toString('latin1'), header);
-               // A line names the parameters as read; the message follows when the drawing failed.
-               const lines = stderr.toString('utf8').split('\n').filter((line) => line !== '');
-               done({pixels: stdout.subarray(header.length),
-                     message: lines.filter((line) => !/^horizontal .* axis \w+$/.test(line)).join('\n')});
-             });
-  });
-}
 
 // Counts the repaints that reach the canvas, from the page's first script on.
 function countRepaints() {
@@ -93,7 +79,6 @@ async function canvasPixels(page) {
   return Buffer.from(text, 'base64');
 }
 
-// Replaces an edit box's text as a user does: select all, delete, type.
 function differences(a, b) {
   let count = 0, first = -1;
   for (let i = 0; i < a.length; i += 3) {
@@ -104,15 +89,6 @@ function differences(a, b) {
   return `${count} pixels, the first at column ${first % 500}, row ${Math.floor(first / 500)}`;
 }
 
-async function typeInto(page, id, text) {
-  await page.click(`#${id}`);
-  await page.keyboard.down('Control');
-  await page.keyboard.press('KeyA');
-  await page.keyboard.up('Control');
-  await page.keyboard.press('Backspace');
-  if (text) await page.keyboard.type(text);
-  assert.equal(await page.$eval(`#${id}`, (edit) => edit.value), text);
-}
 
 async function start(page) {
   await page.click('#Button1');

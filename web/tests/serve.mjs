@@ -8,6 +8,7 @@ import {pathToFileURL} from 'node:url';
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.css': 'text/css; charset=utf-8',
   '.wasm': 'application/wasm', '.svg': 'image/svg+xml', '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json', '.png': 'image/png', '.zip': 'application/zip',
 };
 
 // Resolves with the server and its address once it listens; port 0 takes a free one.

@@ -170,11 +170,8 @@ def differences(a, b):
     return f'{len(wrong)} pixels, the first at column {wrong[0] % 500}, row {wrong[0] // 500}'
 
 
-class PageTest(unittest.TestCase):
-    def setUp(self):
-        driver.get(address)
-        self.wait_for('Start to be enabled once the engine is ready',
-                      "return !document.getElementById('Button1').disabled")
+class Driving:
+    """A user's ways with the page, for the test cases here and in the single file's test."""
 
     def wait_for(self, what, script, timeout=60):
         end = time.monotonic() + timeout
@@ -208,6 +205,14 @@ class PageTest(unittest.TestCase):
         driver.find_element(By.ID, 'Button1').click()
         self.wait_for('the drawing to end', "return busyChanges.join() === 'true,false'")
         self.assertEqual(self.js("document.getElementById('Image').getAttribute('aria-busy')"), 'false')
+
+
+
+class PageTest(Driving, unittest.TestCase):
+    def setUp(self):
+        driver.get(address)
+        self.wait_for('Start to be enabled once the engine is ready',
+                      "return !document.getElementById('Button1').disabled")
 
     def test_the_page_starts_as_the_desktop_program_starts(self):
         shown = driver.execute_script('''
@@ -314,6 +319,40 @@ class PageTest(unittest.TestCase):
         self.assertEqual(shown, {'Draw3D': False, 'ControlPanel': False, 'Ended': True})
 
 
+def fresh_profile(browser):
+    """A fresh profile: the browser keeps its data, cache and settings where these say. A test
+    driver's timeout stops us with SIGTERM: the run ends as Ctrl+C ends it, which unittest lets
+    through, and cleans up all the same."""
+    signal.signal(signal.SIGTERM, signal.default_int_handler)
+    profile = tempfile.mkdtemp(prefix=f'ormelin-{browser}-')
+    for name in ('XDG_CONFIG_HOME', 'XDG_CACHE_HOME', 'XDG_DATA_HOME', 'XDG_STATE_HOME'):
+        os.environ[name] = os.path.join(profile, name.lower())
+    return profile
+
+
+def run(case):
+    """The test case's tests; the exit status of the run."""
+    result = unittest.TextTestRunner(verbosity=2).run(unittest.defaultTestLoader.loadTestsFromTestCase(case))
+    return 0 if result.wasSuccessful() else 1
+
+
+def stop(driver, processes=(), server=None, xvfb=None, profile=None):
+    """Ends what a run started: the session, the browser and its driver, the server, the X server."""
+    if driver:
+        driver.quit()
+    for process in processes:
+        if process:
+            process.terminate()
+            process.wait()
+    if server:
+        server.shutdown()
+    if xvfb:
+        xvfb.terminate()
+        xvfb.wait()
+    if profile:
+        shutil.rmtree(profile, ignore_errors=True)
+
+
 def start_driver(command):
     """A WebDriver server of our own on 127.0.0.1: a system without /etc/hosts has no "localhost",
     where Selenium would start and look for it."""
@@ -379,13 +418,7 @@ def main():
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys
 
-    # A test driver's timeout stops us with SIGTERM: end the run as Ctrl+C does, which unittest lets
-    # through, and clean up the browser and the X server all the same.
-    signal.signal(signal.SIGTERM, signal.default_int_handler)
-    profile = tempfile.mkdtemp(prefix=f'ormelin-{arguments.browser}-')
-    # A fresh profile: the browser keeps its data, cache and settings where these say.
-    for name in ('XDG_CONFIG_HOME', 'XDG_CACHE_HOME', 'XDG_DATA_HOME', 'XDG_STATE_HOME'):
-        os.environ[name] = os.path.join(profile, name.lower())
+    profile = fresh_profile(arguments.browser)
     server = xvfb = service = browser = None
     try:
         server, address = serve(site)
@@ -400,21 +433,9 @@ def main():
         driver = webdriver.Remote(command_executor=url, options=options)
         if not chromium:
             driver.set_window_rect(0, 0, 1280, 1024)
-        result = unittest.TextTestRunner(verbosity=2).run(unittest.defaultTestLoader.loadTestsFromTestCase(PageTest))
-        return 0 if result.wasSuccessful() else 1
+        return run(PageTest)
     finally:
-        if driver:
-            driver.quit()
-        for process in (service, browser):
-            if process:
-                process.terminate()
-                process.wait()
-        if server:
-            server.shutdown()
-        if xvfb:
-            xvfb.terminate()
-            xvfb.wait()
-        shutil.rmtree(profile, ignore_errors=True)
+        stop(driver, (service, browser), server, xvfb, profile)
 
 
 if __name__ == '__main__':
