@@ -176,17 +176,28 @@ using PointExpression::Widened;
         return nearest;
     return RoundToInt32(SoftExpression::InFull(v));
 }
+[[gnu::always_inline]] inline std::int32_t NearestOrIndefinite(PointExpression::ValueMinusProduct v) {
+    return NearestOrIndefinite(v.AsProductPlus());
+}
+[[gnu::always_inline]] inline std::int32_t RoundToInt32(PointExpression::ValueMinusProduct v) {
+    return RoundToInt32(v.AsProductPlus());
+}
 #else
 [[gnu::always_inline]] inline long double ValueOf(PointExpression::Product p) { return Ext(p.Factor) * Ext(p.By); }
 [[gnu::always_inline]] inline long double ValueOf(PointExpression::Sum3 v) {
     return (ValueOf(v.AB.A) + ValueOf(v.AB.B)) + ValueOf(v.C);
 }
 [[gnu::always_inline]] inline long double ValueOf(PointExpression::ProductPlus v) { return ValueOf(v.P) + Ext(v.Offset); }
+[[gnu::always_inline]] inline long double ValueOf(PointExpression::ValueMinusProduct v) { return Ext(v.Value) - ValueOf(v.P); }
 [[gnu::always_inline]] inline double Rounded(PointExpression::Sum3 v) { return Rounded(ValueOf(v)); }
 [[gnu::always_inline]] inline std::int32_t NearestOrIndefinite(PointExpression::ProductPlus v) {
     return NearestOrIndefinite(ValueOf(v));
 }
 [[gnu::always_inline]] inline std::int32_t RoundToInt32(PointExpression::ProductPlus v) { return RoundToInt32(ValueOf(v)); }
+[[gnu::always_inline]] inline std::int32_t NearestOrIndefinite(PointExpression::ValueMinusProduct v) {
+    return NearestOrIndefinite(ValueOf(v));
+}
+[[gnu::always_inline]] inline std::int32_t RoundToInt32(PointExpression::ValueMinusProduct v) { return RoundToInt32(ValueOf(v)); }
 #endif
 
 }  // namespace Extended

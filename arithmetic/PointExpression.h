@@ -1,8 +1,8 @@
 #pragma once
 // The per-point formulas as expressions of a fixed shape, in both builds of the arithmetic. A stored
 // double taken into such a formula is `Widened(v)`; `Widened * double` is a Product, two products
-// added a Sum2, a third one added a Sum3, a product plus a double (or a widened double minus a
-// product) a ProductPlus. Only these shapes exist, so a formula regrouped into any other fails to
+// added a Sum2, a third one added a Sum3, a product plus a double a ProductPlus, a widened double
+// minus a product a ValueMinusProduct. Only these shapes exist, so a formula regrouped into any other fails to
 // compile in both builds, not in one.
 //
 // An expression is only its operands: its value is taken where the formula ends, by Rounded (to a
@@ -35,17 +35,25 @@ struct Sum3 {
     Product C;
 };
 
-// P + Offset; v - p is kept as v + (-a) * b, the same value with the same roundings, the sign of a
-// zero result included.
+// P + Offset.
 struct ProductPlus {
     Product P;
     double Offset;
+};
+
+// Value - P. The same as Value + (-a) * b, with the same roundings and the same sign of a zero result,
+// which is how the software format decides it; the unit subtracts.
+struct ValueMinusProduct {
+    double Value;
+    Product P;
+
+    [[gnu::always_inline]] constexpr ProductPlus AsProductPlus() const { return {{-P.Factor, P.By}, Value}; }
 };
 
 [[gnu::always_inline]] constexpr Product operator*(Widened a, double b) { return {a.Value, b}; }
 [[gnu::always_inline]] constexpr Sum2 operator+(Product a, Product b) { return {a, b}; }
 [[gnu::always_inline]] constexpr Sum3 operator+(Sum2 ab, Product c) { return {ab, c}; }
 [[gnu::always_inline]] constexpr ProductPlus operator+(Product p, double v) { return {p, v}; }
-[[gnu::always_inline]] constexpr ProductPlus operator-(Widened v, Product p) { return {{-p.Factor, p.By}, v.Value}; }
+[[gnu::always_inline]] constexpr ValueMinusProduct operator-(Widened v, Product p) { return {v.Value, p}; }
 
 }  // namespace PointExpression

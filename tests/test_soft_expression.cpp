@@ -150,7 +150,8 @@ TEST(SoftExpression, ProductPlusOffsetRoundsToTheUnitsInteger) {
     int differences = 0;
     auto check = [&](double s, double x, double o) {
         const std::string plus = CheckMapping(Widened(s) * x + o, static_cast<long double>(s) * x + o, paths);
-        const std::string minus = CheckMapping(Widened(o) - Widened(s) * x, o - static_cast<long double>(s) * x, paths);
+        const std::string minus =
+            CheckMapping((Widened(o) - Widened(s) * x).AsProductPlus(), o - static_cast<long double>(s) * x, paths);
         if (!(plus + minus).empty() && ++differences <= 5) first += plus + minus;
     };
     for (int i = 0; i < 200000; ++i) {

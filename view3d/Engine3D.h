@@ -40,7 +40,7 @@ public:
     // The mapping before it is rounded to a column or row: a per-point expression, ScaleX * x + OffsetX
     // and OffsetY - ScaleY * y, whose value the rounding takes.
     [[gnu::always_inline]] PointExpression::ProductPlus MapX(double x) const;
-    [[gnu::always_inline]] PointExpression::ProductPlus MapY(double y) const;
+    [[gnu::always_inline]] PointExpression::ValueMinusProduct MapY(double y) const;
 
     // Viewing transform.
     Point3D VecSub(const Point3D& from, const Point3D& to) const;
@@ -84,7 +84,7 @@ inline PointExpression::ProductPlus TEngine3D::MapX(double x) const {
     return Widened(ScaleX) * x + OffsetX;
 }
 
-inline PointExpression::ProductPlus TEngine3D::MapY(double y) const {
+inline PointExpression::ValueMinusProduct TEngine3D::MapY(double y) const {
     using Extended::Widened;
     return Widened(OffsetY) - Widened(ScaleY) * y;
 }
