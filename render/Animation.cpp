@@ -1,6 +1,8 @@
 #include "Animation.h"
 
 #include <cmath>
+#include <cstddef>
+#include <utility>
 
 namespace {
 
@@ -17,18 +19,31 @@ std::int64_t StartOf(std::int64_t k, int fps) { return (k * 2000 + fps) / (std::
 
 }  // namespace
 
-Problem AnimationFile::Failure(const QString& reason) {
-    Failed = true;
-    return Problem(QStringLiteral("%1: %2").arg(File, reason));
+Problem AnimationFile::Failure(Problem problem) {
+    Broken = true;
+    Output.Drop();  // a full disk has its space back at once
+    return problem;
 }
+
+Problem AnimationFile::Failure(const QString& reason) { return Failure(Problem(QStringLiteral("%1: %2").arg(File, reason))); }
+
+namespace {
+
+Problem Write(OutputFile& output, const QByteArray& bytes) {
+    return output.Write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+}  // namespace
 
 Problem AnimationFile::Open(const QString& file, int width, int height, int fps) {
     File = file;
     Width = width;
     Height = height;
     Fps = fps;
-    Save = std::make_unique<QSaveFile>(file);
-    if (!Save->open(QIODevice::WriteOnly)) return Failure(Save->errorString());
+    Broken = false;
+    Next = 0;
+    Alpha = false;
+    if (Problem problem = Output.Open(file, true)) return Failure(std::move(problem));
     QByteArray head = "RIFF";
     Put32(head, 0);  // the size, known once the last frame is in
     head += "WEBPVP8X";
@@ -41,12 +56,12 @@ Problem AnimationFile::Open(const QString& file, int width, int height, int fps)
     Put32(head, 6);
     Put32(head, 0xFFFFFFFF);  // background white, as the view's raster starts
     head += QByteArray(2, '\0');  // loop for ever
-    if (Save->write(head) != head.size()) return Failure(Save->errorString());
+    if (Problem problem = Write(Output, head)) return Failure(std::move(problem));
     return {};
 }
 
 Problem AnimationFile::Add(std::int64_t k, const FrameChange& place, const QByteArray& picture, bool blend) {
-    if (Failed) return {};
+    if (Broken) return {};
     if (k != Next) return Failure(QStringLiteral("frame %1 came before frame %2").arg(k).arg(Next));
     ++Next;
     // A plain lossless WebP is RIFF, its size, WEBP and one VP8L chunk, which the frame takes as it is;
@@ -75,19 +90,20 @@ Problem AnimationFile::Add(std::int64_t k, const FrameChange& place, const QByte
     Put24(frame, static_cast<std::uint32_t>(duration));
     frame += blend ? '\x00' : '\x02';  // blends or replaces what was there; no disposal
     frame += chunk;
-    if (Save->write(frame) != frame.size()) return Failure(Save->errorString());
+    if (Problem problem = Write(Output, frame)) return Failure(std::move(problem));
     return {};
 }
 
 Problem AnimationFile::Commit() {
-    if (Failed) return Problem(QStringLiteral("%1: not written").arg(File));
-    const qint64 size = Save->size();
+    if (Broken) return Problem(QStringLiteral("%1: not written").arg(File));
+    const std::int64_t size = Output.Size();
     if (size - 8 > 0xFFFFFFFFll) return Failure(QStringLiteral("more than 4 GB"));
     QByteArray riffSize;
     Put32(riffSize, static_cast<std::uint32_t>(size - 8));
-    if (!Save->seek(4) || Save->write(riffSize) != 4) return Failure(Save->errorString());
+    if (Problem problem = Output.WriteAt(4, riffSize.constData(), 4)) return Failure(std::move(problem));
     // The header's flags, once the frames are known: an animation, with alpha if a frame has any.
-    if (Alpha && (!Save->seek(20) || !Save->putChar('\x12'))) return Failure(Save->errorString());
-    if (!Save->commit()) return Failure(Save->errorString());
+    if (Alpha)
+        if (Problem problem = Output.WriteAt(20, "\x12", 1)) return Failure(std::move(problem));
+    if (Problem problem = Output.Commit()) return Failure(std::move(problem));
     return {};
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "FileNames.h"
+#include "NameBytes.h"
 
 Problem ParseBatchLine(std::string_view line, FrameTexts& texts, QString& file) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -26,7 +27,9 @@ Problem ParseBatchLine(std::string_view line, FrameTexts& texts, QString& file) 
     else if (fields[3] == "green") texts.Axis = Scene::Green;
     else if (fields[3] == "blue") texts.Axis = Scene::Blue;
     else return Problem(QStringLiteral("unknown axis %1 (red, green or blue)").arg(QString::fromUtf8(fields[3])));
-    file = QFile::decodeName(QByteArray(fields[4].data(), static_cast<qsizetype>(fields[4].size())));
+    // The system would end the name at a NUL and write another file.
+    if (fields[4].find('\0') != std::string_view::npos) return Problem("a file name cannot hold a NUL byte");
+    file = FileNameText(fields[4]);
     if (PictureFormatOf(file, false).isEmpty())
         return Problem(QStringLiteral("%1: the file must end in .png or .ppm")
                            .arg(file.isEmpty() ? QStringLiteral("\"\"") : file));

@@ -3,12 +3,13 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <webp/encode.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <malloc.h>
+
+#include "OutputFile.h"
 
 Problem EncodePicture(const PixelRows& rows, const QByteArray& format, QByteArray& bytes) {
     // The rows are blue, green, red bytes already: the image only looks at them.
@@ -111,10 +112,10 @@ Problem EncodeWebPFrame(const PixelRows& now, const PixelRows* before, EncodedFr
 }
 
 Problem WriteWholeFile(const QString& file, const QByteArray& bytes) {
-    QSaveFile save(file);
-    if (!save.open(QIODevice::WriteOnly) || save.write(bytes) != bytes.size() || !save.commit())
-        return Problem(QStringLiteral("%1: %2").arg(file, save.errorString()));
-    return {};
+    OutputFile output;
+    if (Problem problem = output.Open(file)) return problem;
+    if (Problem problem = output.Write(bytes.constData(), static_cast<std::size_t>(bytes.size()))) return problem;
+    return output.Commit();
 }
 
 void KeepEncoderMemory() {

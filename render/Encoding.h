@@ -26,7 +26,8 @@ struct EncodedFrame {
 };
 Problem EncodeWebPFrame(const PixelRows& now, const PixelRows* before, EncodedFrame& frame);
 
-// Writes the whole file beside itself and gives it its name once complete.
+// Writes the whole file as OutputFile does: beside itself, taking its name once complete; through a
+// link; or as a stream.
 Problem WriteWholeFile(const QString& file, const QByteArray& bytes);
 
 // For a process that encodes many frames on many threads: the encoders take and give back some

@@ -1,10 +1,11 @@
 #include "FrameOutput.h"
 
-#include <QSaveFile>
 #include <cstring>
 #include <utility>
 
 #include "FileNames.h"
+#include "NameBytes.h"
+#include "OutputFile.h"
 
 Problem FrameOutput::Open(const RenderOptions& options, int width, int height, int bytesPerLine) {
     Animation = options.Sweeping && options.Format == "webp";
@@ -15,11 +16,7 @@ Problem FrameOutput::Open(const RenderOptions& options, int width, int height, i
         Delta = FrameDelta(width, height);
         return File.Open(options.File, width, height, options.Fps);
     }
-    if (options.Sweeping) {
-        QSaveFile first(FrameFileName(options.File, 0));
-        if (!first.open(QIODevice::WriteOnly)) return Problem(first.fileName() + ": " + first.errorString());
-        first.cancelWriting();
-    }
+    if (options.Sweeping) return CheckOutputFile(FrameFileName(options.File, 0));
     return {};
 }
 
@@ -44,8 +41,12 @@ Problem FrameOutput::Write(std::int64_t k, const FrameChange& change, const QByt
     }
     QByteArray bytes;
     if (const Problem problem = EncodePicture({buffer, Width, Height, BytesPerLine}, format, bytes))
-        return problem.At(file.toStdString());
+        return problem.At(FileNameBytes(file));
     return WriteWholeFile(file, bytes);
 }
 
-Problem FrameOutput::Commit() { return Animation ? File.Commit() : Problem(); }
+Problem FrameOutput::Commit() {
+    // An animation that failed said so with the frame it failed at: once is enough.
+    if (!Animation || File.Failed()) return {};
+    return File.Commit();
+}

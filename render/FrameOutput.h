@@ -25,6 +25,8 @@ public:
     // made (a folder that is not there, say).
     Problem Open(const RenderOptions& options, int width, int height, int bytesPerLine);
     bool Animated() const { return Animation; }
+    // The animation can no longer be written: a frame drawn now would be drawn for nothing. On any thread.
+    bool Stopped() const { return Animation && File.Failed(); }
 
     // What a frame's buffer takes.
     std::size_t BufferBytes() const;
@@ -35,7 +37,8 @@ public:
     // in `format`.
     Problem Write(std::int64_t k, const FrameChange& change, const QByteArray& format, const QString& file,
                   const std::uint8_t* buffer);
-    // After the last frame: the animation takes its name. Files are complete once written.
+    // After the last frame: the animation takes its name. Files are complete once written. A failure
+    // that Write reported is not reported again.
     Problem Commit();
 
 private:

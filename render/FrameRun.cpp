@@ -56,7 +56,7 @@ int RunFrames(const RenderOptions& options) {
     bool drawingFailed = false;
     {
         FrameQueue queue(std::max(1u, std::thread::hardware_concurrency()), output.BufferBytes());
-        for (std::int64_t k = 0; k < total && !Interrupted(); ++k) {
+        for (std::int64_t k = 0; k < total && !Interrupted() && !output.Stopped(); ++k) {
             const FrameJob job = options.Sweeping ? SweepFrame(options, k) : batch[static_cast<std::size_t>(k)];
             const Problem failure = Start(view, job.Texts, options.Verbose, progress.OnTerminal(), job.Label + ": ");
             if (failure) {

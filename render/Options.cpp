@@ -1,7 +1,6 @@
 #include "Options.h"
 
 #include <QCommandLineParser>
-#include <QFile>
 #include <QStringList>
 #include <algorithm>
 #include <array>
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "FileNames.h"
+#include "NameBytes.h"
 
 namespace {
 
@@ -101,7 +101,7 @@ Problem ParserFault(const QCommandLineParser& parser, const QStringList& joined)
 
 Problem ParseOptions(int argc, char** argv, RenderOptions& options) {
     QStringList arguments;
-    for (int i = 0; i < argc; ++i) arguments << QFile::decodeName(argv[i]);
+    for (int i = 0; i < argc; ++i) arguments << FileNameText(argv[i]);  // a file name keeps its bytes
     QStringList joined;
     if (Problem problem = JoinValues(arguments, joined, options)) return problem;
 

@@ -1,13 +1,12 @@
 #pragma once
-// Where the picture goes. A file is written beside itself under a temporary name and takes its name
-// only once complete, so a failed or interrupted run never leaves half a picture under FILE, and a
-// run that writes nothing leaves an existing FILE as it was.
+// Where the picture goes, opened as OutputFile opens a name: a file takes its name only once complete,
+// so a failed or interrupted run never leaves half a picture under FILE, and a run that writes nothing
+// leaves an existing FILE as it was; a FIFO or a device takes the picture as a stream.
 
 #include <QByteArray>
-#include <QSaveFile>
 #include <QString>
-#include <memory>
 
+#include "OutputFile.h"
 #include "Problem.h"
 
 class TRaster;
@@ -23,5 +22,5 @@ public:
 private:
     QString File;
     QByteArray Format;
-    std::unique_ptr<QSaveFile> Save;  // none for standard output
+    OutputFile Output;
 };

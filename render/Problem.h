@@ -11,12 +11,15 @@
 #include <string>
 #include <utility>
 
+#include "NameBytes.h"
+
 class [[nodiscard]] Problem {
 public:
     Problem() = default;  // none
     explicit Problem(std::string reason) : Reason(std::move(reason)) {}
     explicit Problem(const char* reason) : Reason(reason) {}
-    explicit Problem(const QString& reason) : Reason(reason.toStdString()) {}
+    // A file name in it keeps its bytes.
+    explicit Problem(const QString& reason) : Reason(FileNameBytes(reason)) {}
 
     explicit operator bool() const { return Reason.has_value(); }
     // The reason; "" when there is none.

@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     if (single) {
         if (const Problem problem = output.Open(options.File, options.Format)) {
             Report(problem);
-            return 2;
+            return Interrupted() ? 130 : 2;  // a FIFO waits for its reader
         }
     }
 
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     }
     if (const Problem problem = output.Write(view.Image->Raster)) {
         Report(problem);
-        return 2;
+        return Interrupted() ? 130 : 2;
     }
     return failure ? 1 : 0;
 }
