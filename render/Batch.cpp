@@ -1,12 +1,16 @@
 #include "Batch.h"
 
 #include <QFile>
-#include <cstdint>
-#include <cstdio>
-#include <string>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+#include <vector>
 
 #include "FileNames.h"
 #include "NameBytes.h"
+#include "Interrupts.h"
 
 Problem ParseBatchLine(std::string_view line, FrameTexts& texts, QString& file) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -36,23 +40,95 @@ Problem ParseBatchLine(std::string_view line, FrameTexts& texts, QString& file) 
     return {};
 }
 
-Problem ReadBatch(const QString& name, std::vector<FrameJob>& jobs, std::vector<Problem>& badLines) {
-    QFile file;
-    const bool opened = name == QLatin1String("-") ? file.open(stdin, QIODevice::ReadOnly)
-                                                    : (file.setFileName(name), file.open(QIODevice::ReadOnly));
-    if (!opened) return Problem(QStringLiteral("%1: %2").arg(name, file.errorString()));
-    for (std::int64_t number = 1; !file.atEnd(); ++number) {
-        QByteArray line = file.readLine();
-        if (line.endsWith('\n')) line.chop(1);
-        if (line.isEmpty() || line == "\r") continue;
-        FrameJob job;
+namespace {
+
+// The system's reason, after the file's name.
+Problem SystemFailure(const QString& name) { return Problem(FileNameBytes(name) + ": " + std::strerror(errno)); }
+
+}  // namespace
+
+void BatchLines::Add(std::string_view bytes) {
+    Pending.erase(0, Begin);
+    Begin = 0;
+    Pending.append(bytes);
+    if (Pending.size() > Longest && Pending.find('\n') == std::string::npos) {
+        Pending.clear();
+        Dropping = true;
+    }
+}
+
+bool BatchLines::Take(std::string& line, std::int64_t& number, bool& tooLong) {
+    const std::size_t newline = Pending.find('\n', Begin);
+    if (newline == std::string::npos && !(Ended && (Begin < Pending.size() || Dropping))) return false;
+    const std::size_t end = newline == std::string::npos ? Pending.size() : newline;
+    number = ++Number;
+    tooLong = Dropping || end - Begin > Longest;
+    line = tooLong ? std::string() : Pending.substr(Begin, end - Begin);
+    Dropping = false;
+    Begin = newline == std::string::npos ? end : newline + 1;
+    return true;
+}
+
+BatchReader::~BatchReader() {
+    if (Own) close(Descriptor);
+}
+
+Problem BatchReader::Open(const QString& name) {
+    Name = name;
+    if (name == QLatin1String("-")) {
+        Descriptor = STDIN_FILENO;
+        return {};
+    }
+    Descriptor = open(FileNameBytes(name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (Descriptor < 0) return SystemFailure(name);
+    Own = true;
+    return {};
+}
+
+bool BatchReader::Read(Problem& problem) {
+    // The wait ends at an interrupt as well as at input: on a terminal or a pipe that says nothing,
+    // Ctrl+C must not wait for the next line.
+    pollfd waits[] = {{Descriptor, POLLIN, 0}, {InterruptDescriptor(), POLLIN, 0}};
+    char bytes[65536];
+    while (!Interrupted()) {
+        if (poll(waits, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (Interrupted()) return false;
+        if (waits[0].revents == 0) continue;
+        const ssize_t got = read(Descriptor, bytes, sizeof bytes);
+        if (got > 0) Lines.Add(std::string_view(bytes, static_cast<std::size_t>(got)));
+        else if (got == 0) Lines.End();
+        else if (errno == EINTR || errno == EAGAIN) continue;
+        else break;
+        return true;
+    }
+    if (!Interrupted()) problem = SystemFailure(Name);
+    return false;
+}
+
+BatchReader::Outcome BatchReader::Next(FrameJob& job, Problem& problem) {
+    for (;;) {
+        std::string line;
+        std::int64_t number = 0;
+        bool tooLong = false;
+        while (!Lines.Take(line, number, tooLong)) {
+            if (Lines.AtEnd()) return End;
+            if (!Read(problem)) return problem ? Failed : Stopped;
+        }
+        if (!tooLong && (line.empty() || line == "\r")) continue;
+        job = FrameJob();
         job.Label = "line " + std::to_string(number);
-        if (const Problem problem = ParseBatchLine(line.toStdString(), job.Texts, job.File)) {
-            badLines.push_back(problem.At(job.Label));
-            continue;
+        if (tooLong) {
+            problem = Problem("longer than " + std::to_string(BatchLines::LongestLine) + " bytes").At(job.Label);
+            return BadLine;
+        }
+        if (const Problem bad = ParseBatchLine(line, job.Texts, job.File)) {
+            problem = bad.At(job.Label);
+            return BadLine;
         }
         job.Format = PictureFormatOf(job.File, false);
-        jobs.push_back(std::move(job));
+        return Job;
     }
-    return {};
 }

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "Batch.h"
 #include "Engine3D.h"
@@ -29,18 +28,13 @@ FrameJob SweepFrame(const RenderOptions& options, std::int64_t k) {
 
 int RunFrames(const RenderOptions& options) {
     KeepEncoderMemory();
-    std::vector<FrameJob> batch;
-    bool badLine = false;
+    BatchReader batch;
     if (options.Batch) {
-        std::vector<Problem> badLines;
-        if (const Problem problem = ReadBatch(*options.Batch, batch, badLines)) {
+        if (const Problem problem = batch.Open(*options.Batch)) {
             Report(problem);
             return 2;
         }
-        for (const Problem& bad : badLines) Report(bad);
-        badLine = !badLines.empty();
     }
-    const std::int64_t total = options.Sweeping ? options.Sweeping->Frames : static_cast<std::int64_t>(batch.size());
 
     TEngine3D view;
     view.SetImageSize(500, 500);  // as start-up sizes it
@@ -51,13 +45,39 @@ int RunFrames(const RenderOptions& options) {
         Report(problem);
         return 2;
     }
-    Progress progress(total);
+    // A batch is read as it is drawn, so how long it is is not known.
+    Progress progress(options.Sweeping ? options.Sweeping->Frames : Progress::Unknown);
     std::atomic<bool> notWritten = false;
-    bool drawingFailed = false;
+    bool drawingFailed = false, badLine = false, readFailed = false;
     {
         FrameQueue queue(std::max(1u, std::thread::hardware_concurrency()), output.BufferBytes());
-        for (std::int64_t k = 0; k < total && !Interrupted() && !output.Stopped(); ++k) {
-            const FrameJob job = options.Sweeping ? SweepFrame(options, k) : batch[static_cast<std::size_t>(k)];
+        // The next frame: the sweep's frame k, or the batch's next usable line once it is read, the bad
+        // ones before it reported.
+        const auto next = [&](std::int64_t k, FrameJob& job) {
+            if (options.Sweeping) {
+                if (k == options.Sweeping->Frames) return false;
+                job = SweepFrame(options, k);
+                return true;
+            }
+            for (;;) {
+                Problem problem;
+                switch (batch.Next(job, problem)) {
+                case BatchReader::Job: return true;
+                case BatchReader::BadLine:
+                    progress.Message(ReportLine(problem));
+                    badLine = true;
+                    break;
+                case BatchReader::Failed:
+                    progress.Message(ReportLine(problem));
+                    readFailed = true;
+                    return false;
+                case BatchReader::End:
+                case BatchReader::Stopped: return false;
+                }
+            }
+        };
+        FrameJob job;
+        for (std::int64_t k = 0; !Interrupted() && !output.Stopped() && next(k, job); ++k) {
             const Problem failure = Start(view, job.Texts, options.Verbose, progress.OnTerminal(), job.Label + ": ");
             if (failure) {
                 progress.Message(failure.At(job.Label).Text());
@@ -89,6 +109,6 @@ int RunFrames(const RenderOptions& options) {
         Report(problem);
         return 2;
     }
-    if (badLine || notWritten) return 2;
+    if (badLine || readFailed || notWritten) return 2;
     return drawingFailed ? 1 : 0;
 }

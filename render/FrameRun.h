@@ -4,6 +4,6 @@
 
 #include "Options.h"
 
-// The exit status: 0 all drawn and written, 1 a drawing ended with an error, 2 a bad batch line or
-// a file not written, 130 interrupted.
+// The exit status: 0 all drawn and written, 1 a drawing ended with an error, 2 a bad batch line, a
+// batch that could not be read to its end or a file not written, 130 interrupted.
 int RunFrames(const RenderOptions& options);

@@ -5,3 +5,6 @@
 void CatchInterrupts();
 // Whether one came; on any thread.
 bool Interrupted();
+// A descriptor that is readable once one came, to wait on beside an input (poll); -1 before
+// CatchInterrupts. A signal may reach any thread, so a wait cannot count on being woken by EINTR.
+int InterruptDescriptor();

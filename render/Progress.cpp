@@ -23,9 +23,10 @@ void Progress::Show(std::int64_t done, bool last) {
     if (!last && now - Shown < std::chrono::milliseconds(100)) return;
     Shown = now;
     const double elapsed = std::chrono::duration<double>(now - Begin).count();
-    std::string line =
-        "\r\x1b[K" + std::to_string(done) + " of " + std::to_string(Total) + " frames, " + Seconds(elapsed);
-    if (done > 0 && done < Total)
+    std::string line = "\r\x1b[K" + std::to_string(done) +
+                       (Total == Unknown ? std::string() : " of " + std::to_string(Total)) + " frames, " +
+                       Seconds(elapsed);
+    if (Total != Unknown && done > 0 && done < Total)
         line += ", " + Seconds(elapsed / static_cast<double>(done) * static_cast<double>(Total - done)) + " left";
     std::fputs(line.c_str(), stderr);
     if (last) std::fputc('\n', stderr);

@@ -11,6 +11,9 @@
 
 class Progress {
 public:
+    // A total not known, a batch's, shows the frames done alone.
+    static constexpr std::int64_t Unknown = -1;
+
     explicit Progress(std::int64_t total);
 
     bool OnTerminal() const { return Terminal; }

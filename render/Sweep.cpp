@@ -15,6 +15,32 @@ bool ReadNumber(std::string_view text, double& value) {
 // Above 2^53 not every whole number is a double, so a whole step would skip some.
 bool Whole(double v) { return std::trunc(v) == v && std::fabs(v) <= 0x1p53; }
 
+// Each of the two roundings of Value is monotonic, so Value is in k: the frames are k = 0 to the last
+// k not past TO, and frame k + 1 has passed it. The quotient (To - From) / Step, off by at most a few
+// frames where the roundings part from it, says where to look and the frames around it decide; a
+// search between the bounds known takes over should they not. So the count is exact and takes a few
+// dozen values at most, whatever the step. -1 when there are more than the most a sweep takes.
+template <class Passed>
+std::int64_t CountFrames(const Sweep& sweep, const Passed& passed) {
+    constexpr std::int64_t Most = Sweep::MostFrames;
+    if (!passed(Most)) return -1;
+    std::int64_t notPassed = 0, past = Most;  // !passed(notPassed) and passed(past)
+    const auto narrow = [&](std::int64_t k) {
+        if (passed(k)) past = std::min(past, k);
+        else notPassed = std::max(notPassed, k);
+    };
+    const double estimate = std::floor((sweep.To - sweep.From) / sweep.Step);
+    if (estimate >= 0 && estimate < static_cast<double>(Most)) {
+        const auto near = static_cast<std::int64_t>(estimate);
+        for (std::int64_t k = std::max<std::int64_t>(0, near - 1); k <= std::min(Most, near + 2); ++k) narrow(k);
+    }
+    while (past - notPassed > 1) {
+        const std::int64_t middle = notPassed + (past - notPassed) / 2;
+        (passed(middle) ? past : notPassed) = middle;
+    }
+    return past;
+}
+
 }  // namespace
 
 Problem Sweep::Set(std::string_view name, std::string_view from, std::string_view to, std::string_view step) {
@@ -33,17 +59,19 @@ Problem Sweep::Set(std::string_view name, std::string_view from, std::string_vie
     if (Name == Coordinate && !(Whole(From) && Whole(To) && Whole(Step)))
         return Problem("--sweep coordinate: FROM, TO and STEP are whole numbers");
 
-    // The last k is near (To - From) / Step; the values themselves decide, as rounded.
+    // FROM = TO is the one value, whatever the step.
+    if (From == To) {
+        Frames = 1;
+        return {};
+    }
     const auto passed = [&](std::int64_t k) { return Step > 0 ? Value(k) > To : Value(k) < To; };
     if (passed(0)) return Problem("--sweep: FROM is already past TO for this step, no frames");
-    const std::string tooMany = "--sweep: more than " + std::to_string(MostFrames) + " frames";
-    const double estimate = std::floor((To - From) / Step);
-    if (!(estimate < static_cast<double>(MostFrames))) return Problem(tooMany);
-    std::int64_t last = std::max<std::int64_t>(0, static_cast<std::int64_t>(estimate) - 1);
-    while (last > 0 && passed(last)) --last;
-    while (!passed(last + 1)) ++last;
-    Frames = last + 1;
-    if (Frames > MostFrames) return Problem(tooMany);
+    if (Value(1) == From)
+        return Problem("--sweep: the step " + ShortestText(Step) + " does not change the value " +
+                       ShortestText(From) + ", so it never reaches TO");
+    const std::int64_t frames = CountFrames(*this, passed);
+    if (frames < 0) return Problem("--sweep: more than " + std::to_string(MostFrames) + " frames");
+    Frames = frames;
     return {};
 }
 

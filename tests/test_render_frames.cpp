@@ -1,6 +1,6 @@
 // ormelin-render's sweeps and batches: the frames against single pictures of the same values, the
-// animation decoded frame by frame, the step arithmetic, the file-name patterns, bad lines, failing
-// frames and an interrupted run.
+// animation decoded frame by frame, the step arithmetic, the file-name patterns, bad lines and failing
+// frames (interrupted runs and streamed batches: test_render_interrupts).
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,9 +10,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cmath>
-#include <csignal>
 #include <functional>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 #include <webp/demux.h>
 
@@ -337,6 +338,16 @@ TEST(SweepSteps, ValuesAreComputedOncePerFrameAndStopAtTo) {
         {"horizontal", "0.1", "0.35", "0.1", 3, 0.30000000000000004},  // 0.1 + 2 * 0.1, not 0.1 + 0.1 + 0.1
         {"coordinate", "0", "255", "1", 256, 255},
         {"coordinate", "300", "-300", "-100", 7, -300},
+        {"horizontal", "1", "360", "1", 360, 360},         // the README's two animations
+        {"coordinate", "0", "255", "1", 256, 255},
+        {"horizontal", "0", "99999", "1", 100000, 99999},  // the most a sweep takes
+        {"horizontal", "1", "1", "1e-300", 1, 1},          // FROM = TO: one frame, whatever the step
+        {"horizontal", "45", "45", "-1e-300", 1, 45},
+        {"horizontal", "1e300", "1e300", "1", 1, 1e300},
+        {"horizontal", "1", "1", "1e-20", 1, 1},
+        {"vertical", "1e20", "1e20", "1", 1, 1e20},
+        {"vertical", "5", "5", "-1", 1, 5},
+        {"horizontal", "1", "1.000000000001", "1.5e-16", 6668, 1.000000000001},  // below FROM's spacing: repeats
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Name) + " " + c.From + " " + c.To + " " + c.Step);
@@ -353,6 +364,9 @@ TEST(SweepSteps, ValuesAreComputedOncePerFrameAndStopAtTo) {
     EXPECT_EQ(sweep.Frame(0, {}).Coordinate, "-2");
 
     const char* refused[][4] = {
+        {"horizontal", "1", "2", "1e-300"},   // a step that does not change FROM
+        {"vertical", "1e20", "1e21", "1"},
+        {"horizontal", "45", "44", "-1e-300"},
         {"horizontal", "0", "1", "0"},        // a zero step
         {"horizontal", "0", "1", "-1"},       // away from TO
         {"vertical", "1", "0", "1"},
@@ -370,6 +384,50 @@ TEST(SweepSteps, ValuesAreComputedOncePerFrameAndStopAtTo) {
         SCOPED_TRACE(std::string(r[0]) + " " + r[1] + " " + r[2] + " " + r[3]);
         EXPECT_TRUE(static_cast<bool>(Sweep().Set(r[0], r[1], r[2], r[3])));
     }
+    EXPECT_EQ(Sweep().Set("vertical", "1e20", "1e21", "1").Text(),
+              "--sweep: the step 1 does not change the value 1e+20, so it never reaches TO");
+}
+
+// The count against stepping through the frames one by one, as rounded, on sweeps whose TO lies on,
+// just beside or between the values, with steps that round in every way and some near the most
+// frames a sweep takes.
+TEST(SweepSteps, FrameCountIsExactlyTheValuesNotPastTo) {
+    std::mt19937_64 random(20250611);
+    const double froms[] = {0, 1, -1, 0.1, 123.456, -1e6, 1e15, 3e-300, 9007199254740991.0};
+    const double steps[] = {1, 0.1, 1.0 / 3, 2.5e-16, 7.77e-5, 1e10, 0x1p-40, 3};
+    const auto stepped = [](const Sweep& sweep) {  // the frames, by stepping
+        std::int64_t k = 0;
+        while (k <= Sweep::MostFrames && (sweep.Step > 0 ? sweep.Value(k) <= sweep.To : sweep.Value(k) >= sweep.To))
+            ++k;
+        return k;
+    };
+    int counted = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const double from = froms[random() % std::size(froms)];
+        const double step = steps[random() % std::size(steps)] * (random() % 2 ? 1 : -1);
+        const std::int64_t n = i % 500 == 0 ? Sweep::MostFrames - 3 + static_cast<std::int64_t>(random() % 6)
+                                            : static_cast<std::int64_t>(random() % 2000);
+        double to = from + static_cast<double>(n) * step;
+        switch (random() % 4) {
+        case 0: break;
+        case 1: to = std::nextafter(to, HUGE_VAL); break;
+        case 2: to = std::nextafter(to, -HUGE_VAL); break;
+        case 3: to += step / 2; break;
+        }
+        Sweep sweep;
+        const std::string texts[] = {ShortestText(from), ShortestText(to), ShortestText(step)};
+        SCOPED_TRACE(texts[0] + " " + texts[1] + " " + texts[2]);
+        const Problem problem = sweep.Set("horizontal", texts[0], texts[1], texts[2]);
+        const std::int64_t expected = from == to ? 1 : stepped(sweep);
+        if (problem) {
+            const bool unmoved = sweep.Value(1) == from, tooMany = expected > Sweep::MostFrames;
+            EXPECT_TRUE(unmoved || tooMany || expected == 0) << problem.Text();
+            continue;
+        }
+        EXPECT_EQ(sweep.Frames, expected);
+        ++counted;
+    }
+    EXPECT_GT(counted, 2000);
 }
 
 TEST(FramePattern, TakesOnePrintfStyleFrameNumber) {
@@ -419,6 +477,8 @@ TEST_F(RenderFramesTest, SweepCommandLinesThatCannotWorkAreRefusedBeforeDrawing)
         {{"--batch", "-", "-o", In("f.png")}},
         {{"--batch", In("no such batch")}, false},
         {{"--horizontal", "30", "-o", In("still.webp")}},  // one picture is PNG or PPM
+        {{"--sweep", "horizontal", "1", "2", "1e-300", "-o", In("f%d.png")}},  // steps that never move
+        {{"--sweep", "vertical", "1e20", "1e21", "1", "-o", In("f%d.png")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Arguments.join(' ').toStdString());
@@ -428,9 +488,21 @@ TEST_F(RenderFramesTest, SweepCommandLinesThatCannotWorkAreRefusedBeforeDrawing)
         EXPECT_EQ(run.Err.endsWith("\nTry 'ormelin-render --help'.\n"), c.Usage) << run.Err.toStdString();
         EXPECT_EQ(Entries(), "");
     }
-    // One frame needs no number; negative values are values, not options.
-    EXPECT_EQ(Render({"--sweep", "horizontal", "-30", "-30", "-15", "-o", In("one.png")}).ExitCode, 0);
-    EXPECT_EQ(Entries(), "one.png");
+    // One frame needs no number; negative values are values, not options. FROM = TO is that one frame,
+    // however small or large the step beside it (drawn or failing as that angle does).
+    const std::pair<QStringList, int> single[] = {
+        {{"horizontal", "-30", "-30", "-15"}, 0}, {{"horizontal", "1", "1", "1e-300"}, 0},
+        {{"horizontal", "45", "45", "-1e-300"}, 0}, {{"horizontal", "1", "1", "1e-20"}, 0},
+        {{"horizontal", "1e300", "1e300", "1"}, 1}, {{"vertical", "1e20", "1e20", "1"}, 1},
+    };
+    for (const auto& [sweep, exitCode] : single) {
+        SCOPED_TRACE(sweep.join(' ').toStdString());
+        const RenderRun run = Render(QStringList{"--sweep"} + sweep + QStringList{"-o", In("one.png")});
+        EXPECT_EQ(run.ExitCode, exitCode) << run.Err.toStdString();
+        EXPECT_EQ(run.Err.count("frame 0: "), exitCode + 1) << run.Err.toStdString();
+        EXPECT_EQ(Entries(), "one.png");
+        QFile::remove(In("one.png"));
+    }
 }
 
 // On a terminal one line tells how far the run is, rewritten in place, and the frames' parameter lines
@@ -447,42 +519,6 @@ TEST_F(RenderFramesTest, TerminalShowsOneProgressLine) {
     EXPECT_NE(shown.indexOf("\r\x1b[Kframe 1: Floating point division by zero."), -1) << shown.toStdString();
     EXPECT_EQ(shown.indexOf("horizontal"), -1) << "a parameter line on the terminal";
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files).size(), 10);
-}
-
-// Ctrl+C in the middle: the frames finished stay whole, nothing else is left, and the animation,
-// one file, is not there at all.
-TEST_F(RenderFramesTest, InterruptedSweepLeavesOnlyWholeFrames) {
-    for (const QString& output : {In("f%03d.png"), In("turn.webp")}) {
-        SCOPED_TRACE(output.toStdString());
-        QProcess process;
-        StartProjectProgram(process, RendererPath(), {"--sweep", "horizontal", "1", "3600", "1", "-o", output});
-        ASSERT_TRUE(process.waitForStarted());
-        // Until a frame is written (or, for the animation, a few are drawn: their lines come as they are).
-        QByteArray lines;
-        const auto begun = [&] {
-            lines += process.readAllStandardError();
-            return output.endsWith(".webp") ? lines.count('\n') >= 3
-                                            : !QDir(Dir.path()).entryList({"*.png"}, QDir::Files).isEmpty();
-        };
-        for (int i = 0; i < 600 && !begun(); ++i) process.waitForReadyRead(100);
-        ASSERT_TRUE(begun()) << "no frame in 60 s";
-        ::kill(static_cast<pid_t>(process.processId()), SIGINT);
-        ASSERT_TRUE(process.waitForFinished(30000));
-        EXPECT_EQ(process.exitCode(), 130);
-        const QStringList left = QDir(Dir.path()).entryList(QDir::Files);
-        if (output.endsWith(".webp")) {
-            EXPECT_EQ(left.join(' ').toStdString(), "");
-            continue;
-        }
-        EXPECT_GT(left.size(), 0);
-        EXPECT_LT(left.size(), 3600);
-        for (const QString& name : left) {
-            SCOPED_TRACE(name.toStdString());
-            ASSERT_TRUE(name.endsWith(".png")) << "a temporary file was left";
-            EXPECT_EQ(QImage(In(name)).size(), QSize(500, 500)) << "not a whole picture";
-        }
-        for (const QString& name : left) QFile::remove(In(name));
-    }
 }
 
 }  // namespace
