@@ -20,8 +20,8 @@
 
 namespace {
 
-FrameJob SweepFrame(const RenderOptions& options, std::int64_t k) {
-    return {options.Sweeping->Frame(k, options.Texts), FrameFileName(options.File, k), options.Format,
+FrameJob SweepFrame(const Sweep& sweep, const RenderOptions& options, std::int64_t k) {
+    return {sweep.Frame(k, options.Texts), FrameFileName(options.File, k), options.Format,
             "frame " + std::to_string(k)};
 }
 
@@ -57,7 +57,8 @@ int RunFrames(const RenderOptions& options) {
     {
         FrameQueue queue(std::max(1u, std::thread::hardware_concurrency()), output.BufferBytes());
         for (std::int64_t k = 0; k < total && !Interrupted(); ++k) {
-            const FrameJob job = options.Sweeping ? SweepFrame(options, k) : batch[static_cast<std::size_t>(k)];
+            const FrameJob job =
+                options.Sweeping ? SweepFrame(*options.Sweeping, options, k) : batch[static_cast<std::size_t>(k)];
             const Problem failure = Start(view, job.Texts, options.Verbose, progress.OnTerminal(), job.Label + ": ");
             if (failure) {
                 progress.Message(failure.At(job.Label).Text());
