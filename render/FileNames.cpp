@@ -1,5 +1,6 @@
 #include "FileNames.h"
 
+#include <initializer_list>
 #include <string_view>
 
 QByteArray PictureFormatOf(const QString& file, bool animation) {

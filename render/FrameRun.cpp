@@ -19,8 +19,8 @@
 
 namespace {
 
-FrameJob SweepFrame(const RenderOptions& options, std::int64_t k) {
-    return {options.Sweeping->Frame(k, options.Texts), FrameFileName(options.File, k), options.Format,
+FrameJob SweepFrame(const Sweep& sweep, const RenderOptions& options, std::int64_t k) {
+    return {sweep.Frame(k, options.Texts), FrameFileName(options.File, k), options.Format,
             "frame " + std::to_string(k)};
 }
 
@@ -56,7 +56,7 @@ int RunFrames(const RenderOptions& options) {
         const auto next = [&](std::int64_t k, FrameJob& job) {
             if (options.Sweeping) {
                 if (k == options.Sweeping->Frames) return false;
-                job = SweepFrame(options, k);
+                job = SweepFrame(*options.Sweeping, options, k);
                 return true;
             }
             for (;;) {
