@@ -233,12 +233,38 @@ TEST_F(RenderOutputTest, LinkIsWrittenThroughAndStaysALink) {
     }
 }
 
+// fs.protected_symlinks on for as long as a test needs it, as Debian sets it by default, and back
+// to what it was after: a container may come with it off.
+class ProtectedSymlinks {
+public:
+    ProtectedSymlinks() : Before(Contents("/proc/sys/fs/protected_symlinks")) {
+        if (Before != "1\n") Write("1\n");
+    }
+    ~ProtectedSymlinks() {
+        if (Before != "1\n" && !Before.empty()) Write(Before);
+    }
+    ProtectedSymlinks(const ProtectedSymlinks&) = delete;
+    ProtectedSymlinks& operator=(const ProtectedSymlinks&) = delete;
+
+    bool On() const { return Contents("/proc/sys/fs/protected_symlinks") == "1\n"; }
+
+private:
+    static void Write(const std::string& value) {
+        const int file = open("/proc/sys/fs/protected_symlinks", O_WRONLY | O_CLOEXEC);
+        if (file < 0) return;
+        [[maybe_unused]] const ssize_t written = write(file, value.data(), value.size());
+        close(file);
+    }
+
+    std::string Before;
+};
+
 // Another user's link in a sticky folder (/tmp) that anyone may write in: with fs.protected_symlinks
 // the kernel will not follow it, and says so.
 TEST_F(RenderOutputTest, AnotherUsersLinkInAStickyFolderIsRefusedByTheKernel) {
     if (geteuid() != 0) GTEST_SKIP() << "a link owned by another user is made as root";
-    if (Contents("/proc/sys/fs/protected_symlinks") != "1\n")
-        GTEST_SKIP() << "fs.protected_symlinks is not 1 here: the kernel follows such a link";
+    const ProtectedSymlinks protection;
+    if (!protection.On()) GTEST_SKIP() << "fs.protected_symlinks cannot be set here: the kernel follows such a link";
     const std::string sticky = In("sticky"), victim = In("victim.conf");
     ASSERT_EQ(mkdir(sticky.c_str(), 0700), 0);
     ASSERT_EQ(chmod(sticky.c_str(), 01777), 0);
