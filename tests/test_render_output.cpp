@@ -13,9 +13,10 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
 #include <string>
+#include <linux/securebits.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -37,7 +38,7 @@ struct Child {
     const char* Locale = "C.UTF-8";    // LC_ALL
     std::string Output;                // a file its standard output goes to, else it is kept
     rlim_t FileLimit = RLIM_INFINITY;  // the bytes a file it writes may hold
-    bool AsNobody = false;
+    bool WithoutPrivileges = false;    // root that permissions hold for: no capability after exec
 };
 
 struct Ran {
@@ -105,7 +106,7 @@ Ran Renderer(const Strings& arguments, const Child& child = {}, int seconds = 60
             signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG instead of ending the process
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
         }
-        if (child.AsNobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
+        if (child.WithoutPrivileges && prctl(PR_SET_SECUREBITS, SECBIT_NOROOT | SECBIT_NOROOT_LOCKED) != 0) _exit(126);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
@@ -365,22 +366,18 @@ TEST_F(RenderOutputTest, DeviceIsWrittenAsAStreamAndAFailedWriteSaysWhy) {
     EXPECT_EQ(Names(), "");
 }
 
-// A folder the user may not write in says so, before anything is drawn; run as nobody where the
-// tests run as root, who may write anywhere.
+// A folder the user may not write in says so, before anything is drawn. Where the tests run as root,
+// who may write anywhere, the renderer runs as root without its capabilities, so that the folder's
+// permissions hold for it.
 TEST_F(RenderOutputTest, UnwritableFolderSaysPermissionDenied) {
     const std::string folder = In("locked");
     ASSERT_EQ(mkdir(folder.c_str(), 0555), 0);
     Child child;
-    child.AsNobody = geteuid() == 0;
-    if (child.AsNobody) {
-        ASSERT_EQ(chmod(Root.c_str(), 0755), 0);
-    }
+    child.WithoutPrivileges = geteuid() == 0;
     for (const Output& output : Outputs) {
         SCOPED_TRACE(output.What);
         const std::string file = folder + "/cube" + output.Ending;
         const Ran run = RenderTo(output, file, child);
-        if (child.AsNobody && run.Exit == 127 && run.Err.empty())
-            GTEST_SKIP() << "nobody may not run the renderer where it was built";
         EXPECT_EQ(run.Exit, 2);
         EXPECT_EQ(run.Err, "ormelin-render: " + file + ": Permission denied\n");
     }
