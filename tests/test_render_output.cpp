@@ -2,6 +2,7 @@
 // kernel's rules, a FIFO or a device written as a stream and never replaced, names kept byte for byte,
 // and a write that failed reported with the system's reason. The renderer runs as a child process,
 // started here with raw bytes for its arguments, which a QStringList could not carry.
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -72,6 +73,9 @@ Ran Renderer(const Strings& arguments, const Child& child = {}, int seconds = 60
     Strings command;
     for (const QString& part : QString::fromUtf8(ORMELIN_EMULATOR).split(' ', Qt::SkipEmptyParts))
         command.push_back(part.toStdString());
+    // execve takes a path, not a name to look for: a cross build's emulator is found on PATH here.
+    if (!command.empty() && command[0].find('/') == std::string::npos)
+        command[0] = QStandardPaths::findExecutable(QString::fromStdString(command[0])).toStdString();
     command.push_back(RendererPath().toStdString());
     command.insert(command.end(), arguments.begin(), arguments.end());
     Strings environment;
