@@ -59,7 +59,9 @@ void BatchLines::Add(std::string_view bytes) {
 
 bool BatchLines::Take(std::string& line, std::int64_t& number, bool& tooLong) {
     const std::size_t newline = Pending.find('\n', Begin);
-    if (newline == std::string::npos && !(Ended && (Begin < Pending.size() || Dropping))) return false;
+    // Without a newline a line is whole only at the end of the input, and only if something of it is left.
+    const bool lastLine = Ended && (Begin < Pending.size() || Dropping);
+    if (newline == std::string::npos && !lastLine) return false;
     const std::size_t end = newline == std::string::npos ? Pending.size() : newline;
     number = ++Number;
     tooLong = Dropping || end - Begin > Longest;
