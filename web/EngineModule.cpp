@@ -19,6 +19,7 @@ namespace {
 std::unique_ptr<TEngine3D> Draw3D;
 std::unique_ptr<std::uint8_t[]> Screen;  // one repaint's rectangle, row after row
 std::string Message;                     // the last error's, for the page to read
+bool Quiet = false;                      // a drawing shown whole at its end: no repaints on the way
 
 // Copies the pixels out of the module's memory at once: the page owns them from here on.
 EM_JS(void, ShowRectangle, (const std::uint8_t* pixels, int left, int top, int width, int height), {
@@ -27,6 +28,7 @@ EM_JS(void, ShowRectangle, (const std::uint8_t* pixels, int left, int top, int w
 
 // Converts what the drawing changed since the last repaint to RGBA and hands it over.
 void Repaint(void* screen) {
+    if (Quiet) return;  // what changed stays marked, for the one whole repaint at the end
     TRaster& raster = static_cast<TEngine3D*>(screen)->Image->Raster;
     const DirtyRect changed = raster.TakeDirty();
     if (changed.Empty()) return;
@@ -62,6 +64,22 @@ const char* Reporting(Handler handler) {
     return Message.c_str();
 }
 
+// Runs a drawing without its repaints, then shows the whole raster at once when the drawing changed
+// any of it, so that the screen goes from one whole picture to the next, never through a mix. A
+// text that fails to convert stops before the raster is cleared, and the screen keeps its picture.
+template <class Drawing>
+const char* Whole(Drawing drawing) {
+    Quiet = true;
+    const char* stopped = Reporting(drawing);
+    Quiet = false;
+    TRaster& raster = Draw3D->Image->Raster;
+    if (!raster.TakeDirty().Empty()) {
+        raster.TouchAll();
+        Repaint(Draw3D.get());
+    }
+    return stopped;
+}
+
 }  // namespace
 
 extern "C" {
@@ -82,6 +100,27 @@ EMSCRIPTEN_KEEPALIVE const char* Rez_RGB(const char* alfa, std::size_t alfaLengt
                                          std::size_t betaLength, const char* coor, std::size_t coorLength,
                                          bool red, bool green, bool blue) {
     return Reporting([&] {
+        Draw(*Draw3D, ReadParameters({alfa, alfaLength}, {beta, betaLength}, {coor, coorLength}, red, green, blue));
+    });
+}
+
+// What Start draws for these texts, shown whole once drawn: a slider's drawing.
+EMSCRIPTEN_KEEPALIVE const char* Picture(const char* alfa, std::size_t alfaLength, const char* beta,
+                                         std::size_t betaLength, const char* coor, std::size_t coorLength,
+                                         bool red, bool green, bool blue) {
+    return Whole([&] {
+        Draw(*Draw3D, ReadParameters({alfa, alfaLength}, {beta, betaLength}, {coor, coorLength}, red, green, blue));
+    });
+}
+
+// A sweep's frame as ormelin-render writes it, shown whole: the renderer's engine starts white, and a
+// text that fails to convert fails every frame of a sweep alike, before the drawing clears the raster,
+// so that every frame of such a sweep is white; the raster is cleared first to give the same.
+EMSCRIPTEN_KEEPALIVE const char* Frame(const char* alfa, std::size_t alfaLength, const char* beta,
+                                       std::size_t betaLength, const char* coor, std::size_t coorLength,
+                                       bool red, bool green, bool blue) {
+    return Whole([&] {
+        Draw3D->ClearImage(255, 255, 255);
         Draw(*Draw3D, ReadParameters({alfa, alfaLength}, {beta, betaLength}, {coor, coorLength}, red, green, blue));
     });
 }

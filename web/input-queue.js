@@ -4,9 +4,10 @@
 'use strict';
 
 class InputQueue {
-  constructor(root, tabOrder) {
+  constructor(root, tabOrder, passes = () => false) {
     this.root = root;
     this.tabOrder = tabOrder;  // () => the focusable controls in their tab order
+    this.passes = passes;      // (event) => true for input that takes effect even while held
     this.holding = false;
     this.held = [];
     const hold = (event) => this.hold(event);
@@ -30,7 +31,7 @@ class InputQueue {
   }
 
   hold(event) {
-    if (!this.holding || !event.isTrusted) return;
+    if (!this.holding || !event.isTrusted || this.passes(event)) return;
     event.preventDefault();
     event.stopImmediatePropagation();
     if (event.type === 'click') this.held.push({type: 'click', target: event.target});
@@ -50,6 +51,7 @@ class InputQueue {
     if (key === 'Tab') return this.moveFocus(shift ? -1 : 1);
     if (focused instanceof HTMLButtonElement && (key === 'Enter' || key === ' ')) return focused.click();
     if (focused instanceof HTMLInputElement && focused.type === 'radio') return arrowInGroup(focused, key);
+    if (focused instanceof HTMLInputElement && focused.type === 'range') return slide(focused, key);
     if (!(focused instanceof HTMLInputElement) || focused.type !== 'text') return;
     if ([...key].length === 1) return insert(focused, key);  // one character, not a named key
     editKey(focused, key, shift);
@@ -100,4 +102,13 @@ function arrowInGroup(radio, key) {
   const next = group[(group.indexOf(radio) + step + group.length) % group.length];
   next.focus();
   next.click();
+}
+
+// A slider's keys: the arrows step by one, Page Up and Page Down by ten, Home and End to either end.
+function slide(slider, key) {
+  const value = Number(slider.value), step = {ArrowRight: 1, ArrowUp: 1, ArrowLeft: -1, ArrowDown: -1, PageUp: 10, PageDown: -10}[key];
+  const to = key === 'Home' ? slider.min : key === 'End' ? slider.max : step ? String(value + step) : null;
+  if (to === null) return;
+  slider.value = to;
+  if (Number(slider.value) !== value) slider.dispatchEvent(new Event('input', {bubbles: true}));
 }

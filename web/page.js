@@ -1,6 +1,8 @@
 // The program in the page: the control panel and the view window, Start and Exit, the error box. The
-// drawing runs in a worker; the page shows each repaint's rectangle on the canvas as it arrives. Around
-// the windows: the picture fitted to the screen, saved, shared by a link, and shown full screen.
+// drawing runs in a worker; the page shows each repaint's rectangle on the canvas as it arrives, or,
+// with Slow Start, one every 40 ms. Around the windows: the picture fitted to the screen, saved, shared
+// by a link, and shown full screen; the Explore panel's sliders and player, which draw in the same
+// worker and show each picture whole.
 'use strict';
 
 const control = (id) => document.getElementById(id);
@@ -13,6 +15,12 @@ const ErrorBox = control('ErrorBox');
 const ShowPanel = control('ShowPanel'), SavePicture = control('SavePicture'), CopyLink = control('CopyLink');
 const FullScreen = control('FullScreen'), ToolsStatus = control('ToolsStatus');
 const AxisButtons = {red: RedButton, green: GreenButton, blue: BlueButton};
+const Explore = control('Explore'), Slow = control('Slow');
+const SlideAlfa = control('SlideAlfa'), SlideBeta = control('SlideBeta'), SlideCoor = control('SlideCoor');
+const Preset = control('Preset'), SweepName = control('SweepName'), SweepFrom = control('SweepFrom');
+const SweepTo = control('SweepTo'), SweepStep = control('SweepStep'), SweepFps = control('SweepFps');
+const StepBack = control('StepBack'), PlayPause = control('PlayPause'), StepForward = control('StepForward');
+const Loop = control('Loop'), PlayerFrame = control('PlayerFrame'), PlayerMessage = control('PlayerMessage');
 
 // The raster on the screen: opaque, and white until the first repaint, put there the way every
 // repaint is put, so that the first Start does not pay for that way's first use.
@@ -22,13 +30,18 @@ screen.putImageData(new ImageData(new Uint8ClampedArray(4 * Image.width * Image.
 
 const input = new InputQueue(document, () =>
   [Button1, Button2, [RedButton, GreenButton, BlueButton].find((b) => b.checked) || RedButton,
-   EditCoor, EditAlfa, EditBeta, ShowPanel, SavePicture, CopyLink, FullScreen]
-    .filter((c) => !c.disabled && !c.hidden && !c.closest('[hidden]')));
+   EditCoor, EditAlfa, EditBeta, ShowPanel, SavePicture, CopyLink, FullScreen, control('ExploreCaption'),
+   ...Explore.querySelectorAll('.explore-body input, .explore-body select, .explore-body button')]
+    .filter((c) => !c.disabled && !c.closest('[hidden]') && !c.closest('details:not([open]) > .explore-body')),
+// Exit and the view window's close box end the program at once while a slow Start is shown: the
+// drawing itself has long ended, and only its showing is drawn out.
+(event) => slowShow !== null && event.target instanceof Element && event.target.closest('#Button2, #Draw3D .close') !== null);
 
 let worker = null;
 let drawing = false;
 let starting = null;  // the parameters of the Start that runs, until its first repaint reaches the screen
 let shown = null;     // the parameters of the drawing that the raster holds
+let slowShow = null;  // a slow Start's repaints and end still to be shown, while it is shown
 
 // The texts and the axis of a view, as the address carries them: ?axis=red&coordinate=128&...
 const linkNames = {coordinate: EditCoor, horizontal: EditAlfa, vertical: EditBeta};
@@ -117,25 +130,137 @@ function showError(message) {
   ErrorBox.showModal();
 }
 
+// The three texts and the radio buttons' states, as the engine takes them.
+function panelTexts() {
+  return {alfa: EditAlfa.value, beta: EditBeta.value, coor: EditCoor.value,
+          red: RedButton.checked, green: GreenButton.checked, blue: BlueButton.checked};
+}
+
 function Rez_RGB() {
   if (drawing || !worker) return;
   drawing = true;
+  player.reset(null, null);
   Image.setAttribute('aria-busy', 'true');
   input.begin();
   starting = currentView();
   showView(starting);
-  worker.postMessage({type: 'start', alfa: EditAlfa.value, beta: EditBeta.value, coor: EditCoor.value,
-                      red: RedButton.checked, green: GreenButton.checked, blue: BlueButton.checked});
+  if (Slow.checked) slowShow = [];
+  worker.postMessage({type: 'start', ...panelTexts()});
+}
+
+// A whole picture from the worker, put on the screen at once.
+function showWhole(pixels) {
+  if (pixels) screen.putImageData(new ImageData(new Uint8ClampedArray(pixels), Image.width, Image.height), 0, 0);
+}
+
+// A slider's drawing: what Start draws for the boxes' texts, never while Start draws.
+const sliders = new Sliders([[SlideAlfa, EditAlfa, control('SlideAlfaValue')], [SlideBeta, EditBeta, control('SlideBetaValue')],
+                             [SlideCoor, EditCoor, control('SlideCoorValue')]], {
+  draw() {
+    player.reset(null, null);
+    worker?.postMessage({type: 'picture', view: currentView(), ...panelTexts()});
+  },
+  settled(message) {
+    showView(currentView());
+    if (message) showError(message);
+  },
+});
+
+// The player's frames: the sweep its boxes describe, with the panel's other texts and its axis.
+const sweepNames = {horizontal: 'alfa', vertical: 'beta', coordinate: 'coor'};
+const sweepEdits = {horizontal: [EditAlfa, SlideAlfa], vertical: [EditBeta, SlideBeta], coordinate: [EditCoor, SlideCoor]};
+const player = new Player({
+  draw(k, text, generation) {
+    worker?.postMessage({type: 'frame', k, generation, ...player.texts, [sweepNames[player.sweep.name]]: text});
+  },
+  show(k, {pixels, message, text}) {
+    showWhole(pixels);
+    const [edit, slider] = sweepEdits[player.sweep.name];
+    edit.value = text;
+    slider.value = text;
+    sliders.followAll();
+    shown = currentView();
+    if (message) PlayerMessage.textContent = `Frame ${k} (${player.sweep.name} ${text}): ${withFullStop(message)}`;
+  },
+  changed: showPlayer,
+});
+
+function showPlayer() {
+  PlayPause.textContent = player.playing ? 'Pause' : 'Play';
+  const sweep = player.sweep;
+  if (!sweep || player.frame < 0) return;
+  const late = player.shownPlaying ? `; late ${player.late} of ${player.shownPlaying} shown` : '';
+  PlayerFrame.textContent = `Frame ${player.frame} of 0 to ${sweep.frames - 1}${late}`;
+}
+
+// The sweep in the player's boxes, taken up anew when it or the panel's texts changed.
+function takeSweep() {
+  const sweep = readSweep(SweepName.value, SweepFrom.value.trim(), SweepTo.value.trim(), SweepStep.value.trim(),
+                          SweepFps.value.trim());
+  if (sweep.reason) {
+    player.reset(null, null);
+    PlayerFrame.textContent = '';
+    PlayerMessage.textContent = withFullStop(sweep.reason);
+    return false;
+  }
+  const texts = panelTexts();
+  delete texts[sweepNames[sweep.name]];
+  const same = player.sweep && JSON.stringify(player.sweep) === JSON.stringify(sweep) &&
+               JSON.stringify(player.texts) === JSON.stringify(texts);
+  if (!same) {
+    if (!player.sweep || player.sweep.name !== sweep.name || player.sweep.from !== sweep.from ||
+        player.sweep.step !== sweep.step || player.sweep.to !== sweep.to) PlayerMessage.textContent = '';
+    player.reset(sweep, texts);
+  }
+  player.loop = Loop.checked;
+  return true;
+}
+
+function playOrPause() {
+  if (player.playing) return player.pause();
+  if (drawing || !worker || !takeSweep()) return;
+  player.play();
+}
+
+function stepFrame(by) {
+  if (drawing || !worker || !takeSweep()) return;
+  player.step(by);
+}
+
+const presets = {
+  turn: {name: 'horizontal', from: '1', to: '360', step: '1', fps: '12'},
+  cut: {name: 'coordinate', from: '0', to: '255', step: '1', fps: '25', axis: 'blue'},
+};
+
+function choosePreset() {
+  const preset = presets[Preset.value];
+  if (!preset) return;
+  [SweepName.value, SweepFrom.value, SweepTo.value, SweepStep.value, SweepFps.value] =
+    [preset.name, preset.from, preset.to, preset.step, preset.fps];
+  if (preset.axis) AxisButtons[preset.axis].checked = true;
+  sweepChanged();
+}
+
+// A sweep's box edited by hand: the preset is "Your own" unless the boxes are one of the presets.
+function sweepChanged() {
+  player.pause();
+  const boxes = {name: SweepName.value, from: SweepFrom.value, to: SweepTo.value, step: SweepStep.value, fps: SweepFps.value};
+  const match = Object.entries(presets).find(([, preset]) => Object.keys(boxes).every((key) => boxes[key] === preset[key]));
+  Preset.value = match ? match[0] : 'own';
 }
 
 // Ends the program: the view window goes first, then the panel; the page says how to start again.
 function Exit() {
   Draw3D.hidden = true;
+  player.reset(null, null);
+  slowShow = null;
+  clearTimeout(slowTimer);
   worker?.terminate();
   worker = null;
   ControlPanel.hidden = true;
   ShowPanel.hidden = true;
   control('Tools').hidden = true;
+  Explore.hidden = true;
   if (document.fullscreenElement) document.exitFullscreen();
   if (ErrorBox.open) ErrorBox.close();
   control('Ended').hidden = false;
@@ -149,7 +274,31 @@ function cannotStart(reason) {
   notice.hidden = false;
 }
 
+// A slow Start's repaints and its end, one every 40 ms, in their order.
+let slowTimer = 0;  // while a repaint of a slow Start stands on the screen
+function showSlowly(data) {
+  slowShow.push(data);
+  if (!slowTimer) showNextSlowly();
+}
+
+function showNextSlowly() {
+  slowTimer = 0;
+  if (slowShow === null || slowShow.length === 0) return;
+  const data = slowShow.shift();
+  if (data.type === 'done') {
+    slowShow = null;
+    return present(data);
+  }
+  present(data);
+  slowTimer = setTimeout(showNextSlowly, 40);
+}
+
 function onMessage({data}) {
+  if (slowShow !== null && (data.type === 'repaint' || data.type === 'done')) return showSlowly(data);
+  present(data);
+}
+
+function present(data) {
   switch (data.type) {
   case 'ready':
     performance.mark('ready');  // Start enabled, for the benchmark and the browser's own tools
@@ -158,6 +307,15 @@ function onMessage({data}) {
     if (document.activeElement === document.body) Button1.focus();
     if (data.message) showError(data.message);
     else if (drawLink) Rez_RGB();
+    break;
+  case 'picture':
+    showWhole(data.pixels);
+    if (data.pixels) shown = data.view;
+    sliders.drawn(data.message);
+    break;
+  case 'frame':
+    player.received(data.k, data.generation, {pixels: data.pixels, message: data.message,
+                                              text: data[sweepNames[player.sweep?.name]]});
     break;
   case 'repaint':
     if (starting) [shown, starting] = [starting, null];
@@ -184,6 +342,7 @@ function onError(event) {
   if (Button1.disabled) return cannotStart(event.message || 'the engine did not load');
   drawing = false;
   starting = null;
+  slowShow = null;
   Image.setAttribute('aria-busy', 'false');
   input.drop();
   showError(event.message || 'The drawing stopped');
@@ -218,6 +377,34 @@ document.addEventListener('fullscreenchange', () => {
   fitPicture();
 });
 control('Reload').addEventListener('click', () => location.reload());
+
+// The Explore panel: open or closed as it was left; the sliders where the boxes' texts put them; the
+// player stopped by anything that changes what its frames would be.
+try {
+  Explore.open = localStorage.getItem('ormelin-explore') === 'open';
+} catch {
+  // No storage for this page: the panel starts closed.
+}
+Explore.addEventListener('toggle', () => {
+  try {
+    localStorage.setItem('ormelin-explore', Explore.open ? 'open' : 'closed');
+  } catch {
+    // Not kept; nothing else is lost.
+  }
+  fitPicture();
+});
+sliders.followAll();
+for (const edit of [EditAlfa, EditBeta, EditCoor]) edit.addEventListener('input', () => player.pause());
+for (const radio of [RedButton, GreenButton, BlueButton]) radio.addEventListener('change', () => player.pause());
+for (const box of [SweepName, SweepFrom, SweepTo, SweepStep, SweepFps]) box.addEventListener('input', sweepChanged);
+Preset.addEventListener('change', choosePreset);
+PlayPause.addEventListener('click', playOrPause);
+StepBack.addEventListener('click', () => stepFrame(-1));
+StepForward.addEventListener('click', () => stepFrame(1));
+Loop.addEventListener('change', () => { player.loop = Loop.checked; });
+document.addEventListener('visibilitychange', () => {
+  if (document.hidden) player.pause();  // a hidden page gets no animation frames: every frame would be late
+});
 
 // Installed, or opened again with no network: the service worker keeps the whole site (sw.js). Only
 // the site has it; the single file, opened from disk, has nothing to keep and cannot register one.

@@ -18,26 +18,40 @@ function textIn(module, text) {
   return {address, length: bytes.length};
 }
 
-function start({alfa, beta, coor, red, green, blue}) {
-  let begun = performance.now();
+// Calls one of the engine's drawings with the three texts and the radio buttons' states; its message
+// when it stopped with one, else null.
+function draw(entry, {alfa, beta, coor, red, green, blue}) {
   const texts = [alfa, beta, coor].map((text) => textIn(engine, text));
-  let message = null;
-  if (texts.includes(0)) {
-    message = 'Out of memory';
-  } else {
+  try {
+    if (texts.includes(0)) return 'Out of memory';
     const [a, b, c] = texts;
-    begun = performance.now();
-    const stopped = engine._Rez_RGB(a.address, a.length, b.address, b.length, c.address, c.length,
-                                    red, green, blue);
-    // An error leaves what was drawn after the last repaint; the screen shows all of it.
-    if (stopped !== 0) {
-      message = engine.UTF8ToString(stopped);
-      engine._ShowRest();
-    }
+    const stopped = entry(a.address, a.length, b.address, b.length, c.address, c.length, red, green, blue);
+    return stopped === 0 ? null : engine.UTF8ToString(stopped);
+  } finally {
+    for (const text of texts) if (text) engine._free(text.address);
   }
+}
+
+function start(request) {
+  const begun = performance.now();
+  const message = draw(engine._Rez_RGB, request);
+  // An error leaves what was drawn after the last repaint; the screen shows all of it.
+  if (message) engine._ShowRest();
   const drawing = performance.now() - begun;  // for the benchmark: the engine's part of a Start
-  for (const text of texts) if (text) engine._free(text.address);
   postMessage({type: 'done', message, drawing});
+}
+
+// A slider's picture or a sweep's frame: drawn whole, then posted as one picture (null when the
+// drawing left the raster as it was) with its message, and the request's own fields to tell it by.
+let whole = null, drawingWhole = false;
+function picture(request) {
+  whole = null;
+  drawingWhole = true;
+  const message = draw(request.type === 'frame' ? engine._Frame : engine._Picture, request);
+  drawingWhole = false;
+  const pixels = whole;
+  whole = null;
+  postMessage({...request, message, pixels}, pixels ? [pixels] : []);
 }
 
 // Browsers compile WebAssembly in tiers: a quick first tier at once, the optimised code later, in the
@@ -65,7 +79,9 @@ function warmUp() {
 
 OrmelinEngine({
   showRectangle(pixels, left, top, width, height) {
-    if (!warming) postMessage({type: 'repaint', pixels: pixels.buffer, left, top, width, height}, [pixels.buffer]);
+    if (warming) return;
+    if (drawingWhole) whole = pixels.buffer;
+    else postMessage({type: 'repaint', pixels: pixels.buffer, left, top, width, height}, [pixels.buffer]);
   },
 }).then((module) => {
   engine = module;
@@ -73,5 +89,6 @@ OrmelinEngine({
   postMessage({type: 'ready', message: failed ? engine.UTF8ToString(failed) : null, warmUp: failed ? [] : warmUp()});
   onmessage = ({data}) => {
     if (data.type === 'start') start(data);
+    else if (data.type === 'picture' || data.type === 'frame') picture(data);
   };
 });

@@ -1,0 +1,65 @@
+// The sliders of the Explore panel: each writes its value into its edit box as typed and draws what
+// Start draws for the boxes' texts then, shown whole. Drawings never queue: while one is drawn, only
+// the newest value waits, so that the picture follows the hand and is always the whole drawing of a
+// value the slider passed.
+'use strict';
+
+class Sliders {
+  // pairs: [[slider, edit box, output], ...]; draw(): asks for the drawing of the boxes' texts;
+  // settled(message): the newest value's drawing is shown, with its message when it failed.
+  constructor(pairs, {draw, settled}) {
+    Object.assign(this, {pairs, draw, settled});
+    this.drawing = false;
+    this.waiting = false;
+    for (const [slider, edit, output] of pairs) {
+      slider.addEventListener('input', () => this.moved(slider, edit, output));
+      // Page Up and Page Down step by ten, as the arrow keys step by one (browsers step a tenth of the range).
+      slider.addEventListener('keydown', (event) => {
+        const by = {PageUp: 10, PageDown: -10}[event.key];
+        if (!by || event.altKey || event.ctrlKey || event.metaKey) return;
+        event.preventDefault();
+        const before = slider.value;
+        slider.value = String(Number(slider.value) + by);
+        if (slider.value !== before) slider.dispatchEvent(new Event('input', {bubbles: true}));
+      });
+      edit.addEventListener('input', () => this.follow(slider, edit, output));
+    }
+  }
+
+  moved(slider, edit, output) {
+    edit.value = slider.value;
+    output.value = slider.value;
+    if (this.drawing) this.waiting = true;
+    else this.ask();
+  }
+
+  ask() {
+    this.drawing = true;
+    this.waiting = false;
+    this.draw();
+  }
+
+  // The drawing asked for is back; true when it is the newest value's, whose message is to be shown.
+  drawn(message) {
+    this.drawing = false;
+    if (this.waiting) {
+      this.ask();
+      return false;
+    }
+    this.settled(message);
+    return true;
+  }
+
+  // A text typed into a box moves its slider where the text is a number in the slider's range.
+  follow(slider, edit, output) {
+    const value = Number(edit.value.trim());
+    if (edit.value.trim() === '' || !Number.isFinite(value)) return;
+    slider.value = String(Math.round(value));
+    output.value = slider.value;
+  }
+
+  // All sliders where their boxes' texts put them.
+  followAll() {
+    for (const pair of this.pairs) this.follow(...pair);
+  }
+}
