@@ -238,7 +238,10 @@ function choosePreset() {
   [SweepName.value, SweepFrom.value, SweepTo.value, SweepStep.value, SweepFps.value] =
     [preset.name, preset.from, preset.to, preset.step, preset.fps];
   if (preset.axis) AxisButtons[preset.axis].checked = true;
-  sweepChanged();
+  // Chosen again or anew, an animation starts over.
+  player.reset(null, null);
+  PlayerFrame.textContent = '';
+  PlayerMessage.textContent = '';
 }
 
 // A sweep's box edited by hand: the preset is "Your own" unless the boxes are one of the presets.

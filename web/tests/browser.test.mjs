@@ -6,21 +6,15 @@
 import {after, before, test} from 'node:test';
 import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
-import {createRequire} from 'node:module';
 import {driversOrSkip} from './drivers.mjs';
+import {axeViolations} from './axe.mjs';
+import {canvasPixels, differences} from './canvas.mjs';
 import {decodePng} from './png.mjs';
 import {rendered} from './rendered.mjs';
 import {typeInto} from './typing.mjs';
 import {serve} from './serve.mjs';
 
 const {launch} = await driversOrSkip();
-let axeSource;
-try {
-  axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
-} catch (error) {
-  console.log(`SKIP: axe-core is not installed (npm ci in web/tests): ${error.message}`);
-  process.exit(77);
-}
 
 const kind = process.env.ORMELIN_BROWSER || 'chromium';
 const site = process.env.ORMELIN_SITE;
@@ -57,38 +51,6 @@ async function openPage({viewport = laptop, query = ''} = {}) {
   await page.waitForSelector('#Button1:not([disabled])');
   return page;
 }
-
-// The canvas as RGB rows; every pixel must be opaque.
-async function canvasPixels(page) {
-  const text = await page.evaluate(() => {
-    const data = document.getElementById('Image').getContext('2d').getImageData(0, 0, 500, 500).data;
-    const rgb = new Uint8Array(500 * 500 * 3);
-    let opaque = true;
-    for (let i = 0, j = 0; i < data.length; i += 4) {
-      rgb[j++] = data[i];
-      rgb[j++] = data[i + 1];
-      rgb[j++] = data[i + 2];
-      opaque &&= data[i + 3] === 255;
-    }
-    if (!opaque) return null;
-    let binary = '';
-    for (let i = 0; i < rgb.length; i += 0x8000) binary += String.fromCharCode(...rgb.subarray(i, i + 0x8000));
-    return btoa(binary);
-  });
-  assert.ok(text !== null, 'the canvas is not opaque');
-  return Buffer.from(text, 'base64');
-}
-
-function differences(a, b) {
-  let count = 0, first = -1;
-  for (let i = 0; i < a.length; i += 3) {
-    if (a[i] === b[i] && a[i + 1] === b[i + 1] && a[i + 2] === b[i + 2]) continue;
-    if (first < 0) first = i / 3;
-    ++count;
-  }
-  return `${count} pixels, the first at column ${first % 500}, row ${Math.floor(first / 500)}`;
-}
-
 
 async function start(page) {
   await page.click('#Button1');
@@ -288,21 +250,12 @@ test('an error box closes with Enter on OK and the program goes on', async () =>
 test('axe finds no accessibility violations after a drawing and with the error box open', async () => {
   const page = await openPage();
   await start(page);
-  await page.evaluate(axeSource);
-  const violations = async () => page.evaluate(async () =>
-    (await window.axe.run(document)).violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(', ')}`));
-  assert.deepEqual(await violations(), []);
+  assert.deepEqual(await axeViolations(page), []);
   await typeInto(page, 'EditBeta', '0');
   await start(page);
-  assert.deepEqual(await violations(), []);
+  assert.deepEqual(await axeViolations(page), []);
   await page.close();
 });
-
-async function axeViolations(page) {
-  if (!(await page.evaluate(() => 'axe' in window))) await page.evaluate(axeSource);
-  return page.evaluate(async () =>
-    (await window.axe.run(document)).violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(', ')}`));
-}
 
 // What a user of each screen sees: whether the page scrolls sideways, where the picture stands and how
 // many device pixels each raster pixel takes, and the smallest control and text under touch.

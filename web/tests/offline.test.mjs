@@ -13,6 +13,7 @@ import {tmpdir} from 'node:os';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath, pathToFileURL} from 'node:url';
 import {driversOrSkip} from './drivers.mjs';
+import {canvasPixels} from './canvas.mjs';
 import {rendered} from './rendered.mjs';
 import {typeInto} from './typing.mjs';
 import {serve as serveFolder} from './serve.mjs';
@@ -40,23 +41,6 @@ after(async () => {
   for (const server of servers) if (server.listening) await stopped(server);
   rmSync(scratch, {recursive: true, force: true});
 });
-
-
-async function canvasPixels(page) {
-  const text = await page.evaluate(() => {
-    const data = document.getElementById('Image').getContext('2d').getImageData(0, 0, 500, 500).data;
-    const rgb = new Uint8Array(500 * 500 * 3);
-    for (let i = 0, j = 0; i < data.length; i += 4) {
-      rgb[j++] = data[i];
-      rgb[j++] = data[i + 1];
-      rgb[j++] = data[i + 2];
-    }
-    let binary = '';
-    for (let i = 0; i < rgb.length; i += 0x8000) binary += String.fromCharCode(...rgb.subarray(i, i + 0x8000));
-    return btoa(binary);
-  });
-  return Buffer.from(text, 'base64');
-}
 
 
 const ready = (page) => page.waitForSelector('#Button1:not([disabled])', {timeout: 30000});
