@@ -127,7 +127,7 @@ function withFullStop(message) {
 
 function showError(message) {
   control('ErrorBoxMessage').textContent = withFullStop(message);
-  ErrorBox.showModal();
+  if (!ErrorBox.open) ErrorBox.showModal();
 }
 
 // The three texts and the radio buttons' states, as the engine takes them.
@@ -140,6 +140,7 @@ function Rez_RGB() {
   if (drawing || !worker) return;
   drawing = true;
   player.reset(null, null);
+  sliders.waiting = false;  // Start draws the boxes' texts as they are now
   Image.setAttribute('aria-busy', 'true');
   input.begin();
   starting = currentView();
@@ -161,6 +162,7 @@ const sliders = new Sliders([[SlideAlfa, EditAlfa, control('SlideAlfaValue')], [
     worker?.postMessage({type: 'picture', view: currentView(), ...panelTexts()});
   },
   settled(message) {
+    if (drawing) return;  // a Start has begun since: it shows its own picture and error
     showView(currentView());
     if (message) showError(message);
   },
@@ -168,16 +170,14 @@ const sliders = new Sliders([[SlideAlfa, EditAlfa, control('SlideAlfaValue')], [
 
 // The player's frames: the sweep its boxes describe, with the panel's other texts and its axis.
 const sweepNames = {horizontal: 'alfa', vertical: 'beta', coordinate: 'coor'};
-const sweepEdits = {horizontal: [EditAlfa, SlideAlfa], vertical: [EditBeta, SlideBeta], coordinate: [EditCoor, SlideCoor]};
+const sweepEdits = {horizontal: EditAlfa, vertical: EditBeta, coordinate: EditCoor};
 const player = new Player({
   draw(k, text, generation) {
     worker?.postMessage({type: 'frame', k, generation, ...player.texts, [sweepNames[player.sweep.name]]: text});
   },
   show(k, {pixels, message, text}) {
     showWhole(pixels);
-    const [edit, slider] = sweepEdits[player.sweep.name];
-    edit.value = text;
-    slider.value = text;
+    sweepEdits[player.sweep.name].value = text;
     sliders.followAll();
     shown = currentView();
     if (message) PlayerMessage.textContent = `Frame ${k} (${player.sweep.name} ${text}): ${withFullStop(message)}`;
@@ -208,8 +208,7 @@ function takeSweep() {
   const same = player.sweep && JSON.stringify(player.sweep) === JSON.stringify(sweep) &&
                JSON.stringify(player.texts) === JSON.stringify(texts);
   if (!same) {
-    if (!player.sweep || player.sweep.name !== sweep.name || player.sweep.from !== sweep.from ||
-        player.sweep.step !== sweep.step || player.sweep.to !== sweep.to) PlayerMessage.textContent = '';
+    if (!player.hasFrames(sweep)) PlayerMessage.textContent = '';  // a message of another sweep's frame
     player.reset(sweep, texts);
   }
   player.loop = Loop.checked;

@@ -75,10 +75,14 @@ class Player {
     this.drawn.clear();
     this.asked.clear();
     this.wanted = -1;
-    const same = this.sweep && sweep && ['name', 'from', 'to', 'step'].every((key) => this.sweep[key] === sweep[key]);
-    if (!same) this.frame = -1;
+    if (!this.hasFrames(sweep)) this.frame = -1;
     this.sweep = sweep;
     this.texts = texts;
+  }
+
+  // True when `sweep` has the frames of the sweep played, whatever its rate.
+  hasFrames(sweep) {
+    return this.sweep !== null && sweep !== null && ['name', 'from', 'to', 'step'].every((key) => this.sweep[key] === sweep[key]);
   }
 
   play() {
