@@ -109,7 +109,9 @@ class Player {
     if (!this.sweep) return;
     this.pause();
     const frames = this.sweep.frames;
-    let k = (this.frame < 0 ? (by > 0 ? -1 : 0) : this.frame) + by;
+    // From the frame last asked for, so that quick steps, each before the last is drawn, all count.
+    const from = this.wanted >= 0 ? this.wanted : this.frame;
+    let k = (from < 0 ? (by > 0 ? -1 : 0) : from) + by;
     if (k < 0 || k >= frames) {
       if (!this.loop) return;
       k = (k + frames) % frames;
