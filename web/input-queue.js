@@ -49,7 +49,7 @@ class InputQueue {
     const {key, shift, alt, control} = input;
     if (alt || (control && key !== 'Tab')) return;
     if (key === 'Tab') return this.moveFocus(shift ? -1 : 1);
-    if (focused instanceof HTMLButtonElement && (key === 'Enter' || key === ' ')) return focused.click();
+    if ((focused instanceof HTMLButtonElement || focused.localName === 'summary') && (key === 'Enter' || key === ' ')) return focused.click();
     if (focused instanceof HTMLInputElement && focused.type === 'radio') return arrowInGroup(focused, key);
     if (focused instanceof HTMLInputElement && focused.type === 'range') return slide(focused, key);
     if (!(focused instanceof HTMLInputElement) || focused.type !== 'text') return;
@@ -58,10 +58,11 @@ class InputQueue {
   }
 
   click(target) {
-    const control = target instanceof Element ? target.closest('button, input, label') : null;
+    const control = target instanceof Element ? target.closest('button, input, label, select, summary') : null;
     if (!control || !control.isConnected || control.closest('[hidden]')) return;
     const input = control instanceof HTMLLabelElement ? control.control : control;
     if (!input || input.disabled) return;
+    if (input.localName === 'summary') return input.click();  // opens or closes its panel
     input.focus({preventScroll: true});
     // A click in an edit box puts the caret where it falls; held, it goes to the end of the text.
     if (input instanceof HTMLInputElement && input.type === 'text') input.setSelectionRange(input.value.length, input.value.length);

@@ -34,8 +34,10 @@ const input = new InputQueue(document, () =>
    ...Explore.querySelectorAll('.explore-body input, .explore-body select, .explore-body button')]
     .filter((c) => !c.disabled && !c.closest('[hidden]') && !c.closest('details:not([open]) > .explore-body')),
 // Exit and the view window's close box end the program at once while a slow Start is shown: the
-// drawing itself has long ended, and only its showing is drawn out.
-(event) => slowShow !== null && event.target instanceof Element && event.target.closest('#Button2, #Draw3D .close') !== null);
+// drawing itself has long ended, and only its showing is drawn out. Their clicks pass, and Enter or
+// Space on Exit; any other key waits.
+(event) => slowShow !== null && event.target instanceof Element && event.target.closest('#Button2, #Draw3D .close') !== null &&
+           (!event.type.startsWith('key') || event.key === 'Enter' || event.key === ' '));
 
 let worker = null;
 let drawing = false;
@@ -139,7 +141,7 @@ function panelTexts() {
 function Rez_RGB() {
   if (drawing || !worker) return;
   drawing = true;
-  player.reset(null, null);
+  player.interrupt();
   sliders.waiting = false;  // Start draws the boxes' texts as they are now
   Image.setAttribute('aria-busy', 'true');
   input.begin();
@@ -158,7 +160,7 @@ function showWhole(pixels) {
 const sliders = new Sliders([[SlideAlfa, EditAlfa, control('SlideAlfaValue')], [SlideBeta, EditBeta, control('SlideBetaValue')],
                              [SlideCoor, EditCoor, control('SlideCoorValue')]], {
   draw() {
-    player.reset(null, null);
+    player.interrupt();
     worker?.postMessage({type: 'picture', view: currentView(), ...panelTexts()});
   },
   settled(message) {
@@ -187,10 +189,17 @@ const player = new Player({
 
 function showPlayer() {
   PlayPause.textContent = player.playing ? 'Pause' : 'Play';
+  // While it plays, failing frames would each be read out: the message is announced once it stands.
+  PlayerMessage.setAttribute('aria-live', player.playing ? 'off' : 'polite');
   const sweep = player.sweep;
-  if (!sweep || player.frame < 0) return;
+  if (!sweep || player.frame < 0) {
+    PlayerFrame.textContent = '';
+    return;
+  }
   const late = player.shownPlaying ? `; late ${player.late} of ${player.shownPlaying} shown` : '';
   PlayerFrame.textContent = `Frame ${player.frame} of 0 to ${sweep.frames - 1}${late}`;
+  // The address carries the frame that stands, as after a Start; not every frame played.
+  if (!player.playing) showView(currentView());
 }
 
 // The sweep in the player's boxes, taken up anew when it or the panel's texts changed.
@@ -254,7 +263,8 @@ function sweepChanged() {
 // Ends the program: the view window goes first, then the panel; the page says how to start again.
 function Exit() {
   Draw3D.hidden = true;
-  player.reset(null, null);
+  player.interrupt();
+  input.drop();
   slowShow = null;
   clearTimeout(slowTimer);
   worker?.terminate();
@@ -306,6 +316,8 @@ function present(data) {
     performance.mark('ready');  // Start enabled, for the benchmark and the browser's own tools
     Button1.disabled = false;
     SavePicture.disabled = false;
+    // Their drawings go to the worker, which listens from now on.
+    for (const part of Explore.querySelectorAll('fieldset')) part.disabled = false;
     if (document.activeElement === document.body) Button1.focus();
     if (data.message) showError(data.message);
     else if (drawLink) Rez_RGB();

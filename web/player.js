@@ -53,28 +53,34 @@ class Player {
     this.texts = null;       // the panel's texts and axis the frames are drawn with
     this.frame = -1;         // the frame on the screen
     this.playing = false;
+    this.plays = 0;          // each play's animation frames are its own
     this.loop = true;
     this.generation = 0;     // drawings asked for before a change are not shown
     this.drawn = new Map();  // k => {pixels, message}, drawn and not yet shown
     this.asked = new Set();  // k, asked for and not yet drawn
-    this.wanted = -1;        // the frame to show as soon as it is drawn, when paused
+    this.wanted = -1;        // the frame a step goes to, shown as soon as it is drawn
     this.late = 0;
     this.shownPlaying = 0;
-    this.due = 0;
-    this.missed = false;     // the frame due has not been drawn in time
-    this.tick = (now) => this.onAnimationFrame(now);
+    this.due = null;         // when the next frame is due, from the first one shown
+    this.missed = false;     // the frame due was not drawn in time
   }
 
   static Ahead = 6;      // frames drawn ahead while playing
   static InFlight = 2;   // of them, asked of the worker at once
 
-  // A new sweep or new texts: nothing drawn so far is shown. Stops the play.
-  reset(sweep, texts) {
+  // Pauses and forgets what was drawn or asked for: the raster is another's now (a Start, a slider).
+  // The sweep and the frame stay, so that a step goes on from it.
+  interrupt() {
     this.pause();
     ++this.generation;
     this.drawn.clear();
     this.asked.clear();
     this.wanted = -1;
+  }
+
+  // A new sweep or new texts; the frame stays where the sweep has the same frames.
+  reset(sweep, texts) {
+    this.interrupt();
     if (!this.hasFrames(sweep)) this.frame = -1;
     this.sweep = sweep;
     this.texts = texts;
@@ -93,9 +99,14 @@ class Player {
     this.shownPlaying = 0;
     this.missed = false;
     this.due = null;
+    this.wanted = -1;
     this.fill();
     this.changed();
-    requestAnimationFrame(this.tick);
+    const play = ++this.plays;
+    const tick = (now) => {
+      if (this.playing && play === this.plays && this.onAnimationFrame(now)) requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
   }
 
   pause() {
@@ -104,12 +115,14 @@ class Player {
     this.changed();
   }
 
-  // One frame back or forward from the one shown, paused; at either end the loop goes round.
+  // One frame back or forward, paused; at either end the loop goes round. Quick steps count from the
+  // frame the last one went to, and only that frame is drawn once the one being drawn is done.
   step(by) {
     if (!this.sweep) return;
     this.pause();
+    this.late = 0;
+    this.shownPlaying = 0;
     const frames = this.sweep.frames;
-    // From the frame last asked for, so that quick steps, each before the last is drawn, all count.
     const from = this.wanted >= 0 ? this.wanted : this.frame;
     let k = (from < 0 ? (by > 0 ? -1 : 0) : from) + by;
     if (k < 0 || k >= frames) {
@@ -117,7 +130,9 @@ class Player {
       k = (k + frames) % frames;
     }
     this.wanted = k;
-    this.showOrAsk(k);
+    const frame = this.drawn.get(k);
+    if (frame) this.showFrame(k, frame);
+    else if (this.asked.size === 0) this.ask(k);
   }
 
   next(k) {
@@ -129,10 +144,9 @@ class Player {
   // Asks for the frames after the one shown that are neither drawn nor asked for, up to Ahead of them.
   fill() {
     let k = this.frame;
-    for (let ahead = 0; ahead < Player.Ahead; ++ahead) {
+    for (let ahead = 0; ahead < Player.Ahead && this.asked.size < Player.InFlight; ++ahead) {
       k = k < 0 && ahead === 0 ? 0 : this.next(k);
       if (k < 0) break;
-      if (this.asked.size >= Player.InFlight) break;
       if (!this.drawn.has(k) && !this.asked.has(k)) this.ask(k);
     }
   }
@@ -142,19 +156,18 @@ class Player {
     this.draw(k, sweepText(this.sweep, k), this.generation);
   }
 
-  showOrAsk(k) {
-    const frame = this.drawn.get(k);
-    if (frame) return this.showFrame(k, frame);
-    if (!this.asked.has(k)) this.ask(k);
-  }
-
   // A drawing from the worker.
   received(k, generation, frame) {
     if (generation !== this.generation) return;
     this.asked.delete(k);
-    this.drawn.set(k, frame);
-    if (this.playing) this.fill();
-    else if (k === this.wanted) this.showFrame(k, frame);
+    if (this.playing) {
+      this.drawn.set(k, frame);
+      this.fill();
+    } else if (k === this.wanted) {
+      this.showFrame(k, frame);
+    } else if (this.wanted >= 0 && this.asked.size === 0) {
+      this.ask(this.wanted);  // steps went on while this one was drawn
+    }
   }
 
   showFrame(k, frame) {
@@ -176,30 +189,38 @@ class Player {
     return false;
   }
 
+  // One animation frame of the play; false when the play has ended.
   onAnimationFrame(now) {
-    if (!this.playing) return;
     const k = this.frame < 0 ? 0 : this.next(this.frame);
-    if (k < 0) return this.pause();  // the last frame has been shown, and there is no loop
-    const frame = this.drawn.get(k);
+    if (k < 0) {
+      this.pause();  // the last frame has been shown, and there is no loop
+      return false;
+    }
+    const frame = this.drawn.get(k), period = 1000 / this.sweep.fps;
     // The clock starts with the first frame shown; a frame is due from the animation frame that
     // starts at its time (1 ms early for the clock's grain).
     if (this.due === null && frame) this.due = now;
     if (this.due !== null && now >= this.due - 1) {
-      if (frame) {
-        if (this.missed) {
+      if (!frame) {
+        this.missed = true;
+      } else {
+        // Not drawn in time, or not shown in time (a page kept busy, a rate above the screen's): late,
+        // and the period counts from here on, so that the frames after it never come faster than asked.
+        if (this.missed || now >= this.due + period) {
           ++this.late;
-          this.due = now;  // the period counts from here on, never faster than asked
+          this.due = now;
         }
         this.missed = false;
         ++this.shownPlaying;
-        this.due += 1000 / this.sweep.fps;
+        this.due += period;
         this.showFrame(k, frame);
-        if (this.next(k) < 0) return this.pause();
-      } else {
-        this.missed = true;
+        if (this.next(k) < 0) {
+          this.pause();
+          return false;
+        }
       }
     }
     this.fill();
-    requestAnimationFrame(this.tick);
+    return true;
   }
 }

@@ -15,12 +15,9 @@ class Sliders {
       slider.addEventListener('input', () => this.moved(slider, edit, output));
       // Page Up and Page Down step by ten, as the arrow keys step by one (browsers step a tenth of the range).
       slider.addEventListener('keydown', (event) => {
-        const by = {PageUp: 10, PageDown: -10}[event.key];
-        if (!by || event.altKey || event.ctrlKey || event.metaKey) return;
+        if ((event.key !== 'PageUp' && event.key !== 'PageDown') || event.altKey || event.ctrlKey || event.metaKey) return;
         event.preventDefault();
-        const before = slider.value;
-        slider.value = String(Number(slider.value) + by);
-        if (slider.value !== before) slider.dispatchEvent(new Event('input', {bubbles: true}));
+        slide(slider, event.key);
       });
       edit.addEventListener('input', () => this.follow(slider, edit, output));
     }
@@ -50,10 +47,11 @@ class Sliders {
     return true;
   }
 
-  // A text typed into a box moves its slider where the text is a number in the slider's range.
+  // A text typed into a box moves its slider to the number the text begins with, rounded, and held
+  // to the slider's ends; a text that begins with none leaves it.
   follow(slider, edit, output) {
-    const value = Number(edit.value.trim());
-    if (edit.value.trim() === '' || !Number.isFinite(value)) return;
+    const value = parseFloat(edit.value);
+    if (!Number.isFinite(value)) return;
     slider.value = String(Math.round(value));
     output.value = slider.value;
   }
