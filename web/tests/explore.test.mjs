@@ -45,6 +45,10 @@ function recordPuts() {
   const put = CanvasRenderingContext2D.prototype.putImageData;
   window.puts = [];
   window.hashing = false;
+  // What the panel offers before the engine is ready: its drawings would go to a worker not yet listening.
+  document.addEventListener('DOMContentLoaded', () => {
+    window.disabledAtLoad = [...document.querySelectorAll('#Explore fieldset')].map((part) => part.disabled);
+  });
   CanvasRenderingContext2D.prototype.putImageData = function (image, left, top, ...rest) {
     let hash = null;
     if (window.hashing) {
@@ -95,6 +99,7 @@ const trackPoint = (page, id, value) => page.$eval(`#${id}`, (slider, value) => 
 
 test('a slider moved by keys or by the mouse writes its text and draws what Start draws for the texts', async (t) => {
   const page = await openExplore();
+  assert.deepEqual(await page.evaluate(() => window.disabledAtLoad), [true, true], 'the sliders and the player work before the engine');
   await t.test('keys: the arrows step by one, Page Up and Page Down by ten, Home and End to the ends', async () => {
     await page.focus('#SlideAlfa');
     for (const key of ['ArrowRight', 'ArrowRight', 'ArrowUp', 'PageUp', 'PageUp', 'ArrowLeft']) await page.keyboard.press(key);
@@ -235,6 +240,15 @@ for (const preset of presets) {
     assert.ok(middle > 0 && middle < preset.last, `paused at frame ${middle}`);
     await holdsToFrame(page, frames, middle, preset.name);
     assert.equal((await texts(page))[preset.box], preset.value(middle));
+    // A Start pauses the player where it stood; three quick steps go three frames on, drawing no more
+    // than they must.
+    await page.click('#Button1');
+    await page.waitForSelector('#Image[aria-busy="false"]');
+    const puts = await page.evaluate(() => window.puts.length);
+    await Promise.all([0, 1, 2].map(() => page.click('#StepForward')));
+    assert.equal(await frameShown(page), middle + 3);
+    await holdsToFrame(page, frames, middle + 3, preset.name);
+    assert.ok(await page.evaluate(() => window.puts.length) - puts <= 2, 'each quick step was drawn and shown');
     // From the first frame, one back goes round to the last.
     await page.select('#Preset', 'own');
     await page.select('#Preset', preset.preset);
@@ -245,6 +259,28 @@ for (const preset of presets) {
     await page.close();
   });
 }
+
+test('a page kept busy shows the frames due meanwhile late, counts them, and then keeps the rate', async () => {
+  const page = await openExplore();
+  await page.select('#Preset', 'cut');
+  await page.click('#PlayPause');
+  await page.waitForFunction(() => player.shownPlaying >= 10);
+  await page.evaluate(() => {
+    window.puts = [];
+    const until = performance.now() + 600;
+    while (performance.now() < until) {
+      // the page's thread busy, as a heavy script elsewhere in it would keep it
+    }
+  });
+  await page.waitForFunction(() => window.puts.length >= 26);
+  await page.click('#PlayPause');
+  const {late, times} = await page.evaluate(() => ({late: player.late, times: window.puts.map((put) => put.at)}));
+  assert.ok(late >= 1, 'the frame shown after the busy time is not counted late');
+  // 25 a second: from the first frame after it on, 25 frames take at least 24 periods (a screen
+  // frame's grain aside), however far behind the page had fallen.
+  assert.ok(times[25] - times[0] >= 24 * 40 - 20, `25 frames in ${times[25] - times[0]} ms`);
+  await page.close();
+});
 
 test('failing frames show as the renderer writes them, with their message beside the player', async (t) => {
   const sweeps = [
@@ -306,6 +342,9 @@ test('a slow Start shows its 106 repaints about 40 ms apart and ends on Start\'s
     await page.waitForSelector('#Ended:not([hidden])', {timeout: 1000});
     assert.ok(Date.now() - begun < 1000);
     assert.equal(await page.$eval('#Draw3D', (view) => view.hidden), true);
+    // Nothing stays held: Reload is pressed and the page starts again.
+    await Promise.all([page.waitForNavigation(), page.click('#Reload')]);
+    await page.waitForSelector('#Button1:not([disabled])');
   });
   await page.close();
 });
