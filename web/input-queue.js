@@ -32,6 +32,9 @@ class InputQueue {
 
   hold(event) {
     if (!this.holding || !event.isTrusted || this.passes(event)) return;
+    // A touch cancelled would take its click with it, and the click is what is held; only on a slider
+    // is the touch itself stopped, as the slider would follow the finger at once.
+    if (event.type.startsWith('touch') && !(event.target instanceof HTMLInputElement && event.target.type === 'range')) return;
     event.preventDefault();
     event.stopImmediatePropagation();
     if (event.type === 'click') this.held.push({type: 'click', target: event.target});

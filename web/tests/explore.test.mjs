@@ -62,6 +62,7 @@ function recordPuts() {
 }
 
 const laptop = {width: 1366, height: 768};
+const phone = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: kind !== 'firefox'};
 async function openExplore({viewport = laptop} = {}) {
   const page = await browser.newPage();
   await page.setViewport(viewport);
@@ -334,6 +335,26 @@ test('a slow Start shows its 106 repaints about 40 ms apart and ends on Start\'s
     await typeInto(page, 'EditCoor', '128');
     await holdsToRenderer(page, 'a slow Start');
   });
+  await t.test('a tap waits for the end, and a finger on a slider moves nothing', {skip: kind === 'firefox' && 'touch cannot be emulated in Firefox'}, async () => {
+    const touched = await openExplore({viewport: phone});
+    if (!(await touched.$eval('#Slow', (box) => box.checked))) await touched.tap('#Slow');
+    await touched.tap('#Button1');
+    await touched.waitForFunction(() => window.puts.length >= 10);
+    await touched.tap('#StepForward');
+    const slider = await touched.$eval('#SlideCoor', (s) => {
+      s.scrollIntoView({block: 'center'});
+      const r = s.getBoundingClientRect();
+      return {x: r.left + 20, y: r.top + r.height / 2};
+    });
+    await touched.touchscreen.touchStart(slider.x, slider.y);
+    await touched.touchscreen.touchMove(slider.x + 40, slider.y);
+    await touched.touchscreen.touchEnd();
+    assert.equal(await touched.$eval('#PlayerFrame', (p) => p.textContent), '', 'the tap took effect during the drawing');
+    await touched.waitForSelector('#Image[aria-busy="false"]', {timeout: 20000});
+    await touched.waitForFunction(() => player.frame === 0);
+    assert.equal(await touched.$eval('#EditCoor', (edit) => edit.value), '128', 'the slider followed the finger during the drawing');
+    await touched.close();
+  });
   await t.test('Exit during the slow showing ends the program at once', async () => {
     await page.click('#Button1');
     await page.waitForFunction(() => window.puts.length >= 5 + 106);
@@ -350,7 +371,7 @@ test('a slow Start shows its 106 repaints about 40 ms apart and ends on Start\'s
 });
 
 test('axe finds no accessibility violations with the Explore panel open, on a laptop and on a phone', async (t) => {
-  const screens = [['a laptop', laptop], ['a phone', {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: kind !== 'firefox'}]];
+  const screens = [['a laptop', laptop], ['a phone', phone]];
   for (const [name, viewport] of screens) {
     await t.test(name, async () => {
       const page = await openExplore({viewport});
