@@ -103,8 +103,9 @@ class Player {
     this.fill();
     this.changed();
     const play = ++this.plays;
-    const tick = (now) => {
-      if (this.playing && play === this.plays && this.onAnimationFrame(now)) requestAnimationFrame(tick);
+    // The time now, not the animation frame's own: after a long task that one can lie far behind.
+    const tick = () => {
+      if (this.playing && play === this.plays && this.onAnimationFrame(performance.now())) requestAnimationFrame(tick);
     };
     requestAnimationFrame(tick);
   }

@@ -11,7 +11,13 @@ class Sliders {
     Object.assign(this, {pairs, draw, settled});
     this.drawing = false;
     this.waiting = false;
+    this.held = false;       // a slider held by the pointer: its value is not settled yet
+    this.unsettled = null;   // the newest drawing while it is held: {message}
+    const released = () => this.released();
+    addEventListener('pointerup', released, true);
+    addEventListener('pointercancel', released, true);
     for (const [slider, edit, output] of pairs) {
+      slider.addEventListener('pointerdown', () => { this.held = true; });
       slider.addEventListener('input', () => this.moved(slider, edit, output));
       // Page Up and Page Down step by ten, as the arrow keys step by one (browsers step a tenth of the range).
       slider.addEventListener('keydown', (event) => {
@@ -36,15 +42,21 @@ class Sliders {
     this.draw();
   }
 
-  // The drawing asked for is back; true when it is the newest value's, whose message is to be shown.
+  // The drawing asked for is back. The newest value's is settled, its message shown, once the slider
+  // is let go: an error box that opened under the finger would end the drag.
   drawn(message) {
     this.drawing = false;
-    if (this.waiting) {
-      this.ask();
-      return false;
-    }
-    this.settled(message);
-    return true;
+    if (this.waiting) return this.ask();
+    if (this.held) this.unsettled = {message};
+    else this.settled(message);
+  }
+
+  released() {
+    if (!this.held) return;
+    this.held = false;
+    const last = this.unsettled;
+    this.unsettled = null;
+    if (last && !this.drawing) this.settled(last.message);
   }
 
   // A text typed into a box moves its slider to the number the text begins with, rounded, and held

@@ -9,19 +9,18 @@
 // The browsers are web/tests' own: this file imports browsers.mjs by its path, which finds
 // puppeteer-core in web/tests/node_modules (npm ci there first), so it runs from any directory.
 // ORMELIN_BENCH_BROWSERS=chromium,firefox,webkit chooses the browsers; a missing program is left out.
-// WebKit is WebKitGTK's MiniBrowser through its WebDriver (WebKitWebDriver, under an Xvfb of its own
-// when no DISPLAY is set), as web/tests/webdriver_test.py drives it; WebDriver cannot run a script
+// WebKit is WebKitGTK's MiniBrowser through its WebDriver (webkit.mjs); WebDriver cannot run a script
 // before the page's own, so there the messages are not counted and ready is the page's 'ready' mark.
 // ORMELIN_BENCH_PARTS=node,page chooses the parts; ORMELIN_BENCH_VERBOSE=1 prints each load's figures,
 // the time of each Start and, in brackets, the engine's part of it in the worker.
-import {execFileSync, spawn} from 'node:child_process';
-import {existsSync, mkdtempSync, rmSync} from 'node:fs';
-import {createServer} from 'node:net';
-import {tmpdir} from 'node:os';
-import {join, resolve} from 'node:path';
+// The Explore panel's sliders and player have their own benchmark, bench-explore.mjs.
+import {spawn} from 'node:child_process';
+import {existsSync} from 'node:fs';
+import {resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {browserPath, launch} from '../../web/tests/browsers.mjs';
 import {serve} from '../../web/tests/serve.mjs';
+import {launchWebKit, webKitInstalled} from './webkit.mjs';
 
 const repository = fileURLToPath(new URL('../..', import.meta.url));
 const [site, webTools, build] = [['ORMELIN_SITE', 'build-web/site'], ['ORMELIN_WEB_TOOLS', 'build-web/tools'],
@@ -146,77 +145,6 @@ async function pageLoad(browser, address) {
   }
 }
 
-// WebKit through WebDriver's HTTP protocol, as little of it as the loads below need.
-const onPath = (name) => {
-  try {
-    return execFileSync('sh', ['-c', `command -v ${name}`], {encoding: 'utf8'}).trim();
-  } catch {
-    return null;
-  }
-};
-
-const freePort = () => new Promise((done) => {
-  const probe = createServer().listen(0, '127.0.0.1', () => {
-    const {port} = probe.address();
-    probe.close(() => done(port));
-  });
-});
-
-// An X server of our own, which picks a free display and writes its number once it accepts clients.
-function startXvfb() {
-  return new Promise((done, fail) => {
-    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
-                       {stdio: ['ignore', 'ignore', 'ignore', 'pipe']});
-    let number = '';
-    xvfb.on('error', fail);
-    xvfb.stdio[3].setEncoding('utf8').on('data', (chunk) => {
-      number += chunk;
-      if (number.includes('\n')) done({display: `:${number.trim()}`, stop: () => xvfb.kill()});
-    });
-  });
-}
-
-async function launchWebKit() {
-  const profile = mkdtempSync(join(tmpdir(), 'ormelin-webkit-'));
-  const env = {...process.env};
-  for (const name of ['XDG_CONFIG_HOME', 'XDG_CACHE_HOME', 'XDG_DATA_HOME', 'XDG_STATE_HOME'])
-    env[name] = join(profile, name.toLowerCase());
-  const xvfb = env.DISPLAY ? null : await startXvfb();
-  if (xvfb) env.DISPLAY = xvfb.display;
-  const port = await freePort();
-  const service = spawn(onPath('WebKitWebDriver'), ['--host=127.0.0.1', `--port=${port}`], {env, stdio: 'ignore'});
-  const base = `http://127.0.0.1:${port}`;
-  const call = async (method, path, body) => {
-    const response = await fetch(base + path, {method, headers: {'Content-Type': 'application/json'},
-                                               body: body === undefined ? undefined : JSON.stringify(body)});
-    const {value} = await response.json();
-    if (!response.ok) throw new Error(`WebDriver ${path}: ${value?.message ?? response.status}`);
-    return value;
-  };
-  for (let tries = 0; ; ++tries) {
-    try {
-      await call('GET', '/status');
-      break;
-    } catch (error) {
-      if (tries > 300) throw error;
-      await new Promise((done) => setTimeout(done, 50));
-    }
-  }
-  const {sessionId} = await call('POST', '/session', {capabilities: {alwaysMatch: {browserName: 'MiniBrowser'}}});
-  const session = (method, path, body) => call(method, `/session/${sessionId}${path}`, body);
-  return {
-    session,
-    script: (source, ...args) => session('POST', '/execute/sync', {script: source, args}),
-    waitFor: (source, ...args) => session('POST', '/execute/async', {script: source, args}),
-    async close() {
-      await call('DELETE', `/session/${sessionId}`).catch(() => {});
-      service.kill();
-      xvfb?.stop();
-      rmSync(profile, {recursive: true, force: true});
-    },
-  };
-}
-
 // One fresh load in WebKit, as pageLoad's in the others: the clicks are WebDriver's own, timed in the
 // page by the same capture listener and observer.
 async function webKitLoad(webkit, address) {
@@ -276,7 +204,7 @@ if (parts.includes('page')) {
                 `${''.padStart(8)}${''.padStart(8)}${'<= 100'.padStart(14)}`);
     for (const kind of kinds) {
       const webkit = kind === 'webkit';
-      if (webkit ? !onPath('WebKitWebDriver') || (!process.env.DISPLAY && !onPath('Xvfb')) : !browserPath(kind)) {
+      if (webkit ? !webKitInstalled() : !browserPath(kind)) {
         console.log(`  ${kind.padEnd(10)}not installed`);
         continue;
       }

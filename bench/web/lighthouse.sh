@@ -6,18 +6,23 @@
 # and the median of each over the runs, and, for the worst run, the audits that cost points, so that
 # they can be fixed. Nothing is fetched from outside: the page is local and Chromium's background
 # connections are off. The JSON reports stay in a temporary folder, whose path is printed.
-#   bench/web/lighthouse.sh [--desktop] [--runs N] [SITE]     SITE: ORMELIN_SITE, or build-web/site
+#   bench/web/lighthouse.sh [--desktop] [--explore] [--runs N] [SITE]   SITE: ORMELIN_SITE, or build-web/site
+# --explore audits the page as a visitor who left the Explore panel open finds it: each run's own
+# profile gets localStorage 'ormelin-explore' = 'open' first, from a missing page of the same origin
+# (through web/tests' puppeteer-core), so that nothing of the site is loaded or kept before the audit,
+# and Lighthouse is told to leave that storage as it is.
 # Chromium is CHROME_PATH, or chromium on PATH. Lighthouse is this folder's package (pinned in
 # package-lock.json); it is installed here with npm ci on the first run.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 repository=$(cd "$here/../.." && pwd)
-preset=mobile runs=1
+preset=mobile runs=1 explore=
 while (($#)); do
   case $1 in
     --desktop) preset=desktop ;;
+    --explore) explore=1 ;;
     --runs) runs=$2; shift ;;
-    -*) echo "usage: $0 [--desktop] [--runs N] [SITE]" >&2; exit 2 ;;
+    -*) echo "usage: $0 [--desktop] [--explore] [--runs N] [SITE]" >&2; exit 2 ;;
     *) break ;;
   esac
   shift
@@ -47,15 +52,38 @@ flags+=' --disable-component-update --disable-sync --disable-dev-shm-usage'
 options=()
 [[ $preset == desktop ]] && options+=(--preset=desktop)
 
+# Chromium takes the last --user-data-dir it is given, so the seeded profile wins over Lighthouse's own.
+seed() {
+  node - "$repository" "$CHROME_PATH" "$1" "${address}explore-seed" $flags <<'SEED'
+const [repository, executablePath, userDataDir, seedAddress, ...flags] = process.argv.slice(2);
+const puppeteer = require('node:module').createRequire(`${repository}/web/tests/package.json`)('puppeteer-core');
+(async () => {
+  const args = flags.filter((flag) => !flag.startsWith('--headless'));
+  const browser = await puppeteer.launch({executablePath, userDataDir, headless: true, args});
+  const page = await browser.newPage();
+  await page.goto(seedAddress);
+  await page.evaluate(() => localStorage.setItem('ormelin-explore', 'open'));
+  await browser.close();
+})();
+SEED
+}
+
 for run in $(seq "$runs"); do
-  "$here/node_modules/.bin/lighthouse" "$address" --quiet --no-enable-error-reporting "${options[@]}" \
-    --only-categories=performance,accessibility,best-practices,seo --chrome-flags="$flags" \
+  run_flags=$flags run_options=("${options[@]}")
+  if [[ -n $explore ]]; then
+    seed "$report/profile-$run"
+    run_flags+=" --user-data-dir=$report/profile-$run"
+    run_options+=(--disable-storage-reset)
+  fi
+  "$here/node_modules/.bin/lighthouse" "$address" --quiet --no-enable-error-reporting "${run_options[@]}" \
+    --only-categories=performance,accessibility,best-practices,seo --chrome-flags="$run_flags" \
     --output=json --output-path="$report/report-$run.json"
+  rm -rf "$report/profile-$run"
 done
 
 # Only audits with a weight cost points; a category's unweighted failures are listed after them,
 # as what explains its metrics.
-node - "$preset" "$report"/report-*.json <<'SUMMARY'
+node - "$preset${explore:+, the Explore panel open}" "$report"/report-*.json <<'SUMMARY'
 const [preset, ...files] = process.argv.slice(2);
 const reports = files.map((file) => JSON.parse(require('node:fs').readFileSync(file, 'utf8')));
 const percent = (score) => (score === null || score === undefined ? '-' : String(Math.round(score * 100)));

@@ -130,7 +130,37 @@ test('a slider moved by keys or by the mouse writes its text and draws what Star
     assert.ok(Math.abs(Number(now.coor) - 60) <= 6 && /^\d+$/.test(now.coor), `coordinate ${now.coor}`);
     await holdsToRenderer(page, `vertical ${now.beta}, coordinate ${now.coor}`);
   });
+  await t.test('a drag goes on across values that fail; the box opens where the slider is let go on one', async () => {
+    await typeInto(page, 'EditBeta', '20');
+    const from = await trackPoint(page, 'SlideAlfa', 20), to = await trackPoint(page, 'SlideAlfa', -20);
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    for (let i = 1; i <= 8; ++i) {
+      await page.mouse.move(from.x + ((to.x - from.x) * i) / 8, from.y);
+      await settled(page);  // each value drawn, 0 among them on the way
+    }
+    assert.equal(await page.$eval('#ErrorBox', (box) => box.open), false, 'an error box opened under the pointer');
+    await page.mouse.up();
+    await settled(page);
+    assert.equal(await page.$eval('#ErrorBox', (box) => box.open), false);
+    await holdsToRenderer(page, `horizontal ${(await texts(page)).alfa}`);
+    // Up to the end of the vertical angle's track, where points fall outside the picture.
+    const top = await trackPoint(page, 'SlideBeta', 90), now = await trackPoint(page, 'SlideBeta', Number((await texts(page)).beta));
+    await page.mouse.move(now.x, now.y);
+    await page.mouse.down();
+    await page.mouse.move(top.x + 30, top.y, {steps: 6});
+    await settled(page);
+    assert.equal(await page.$eval('#ErrorBox', (box) => box.open), false, 'an error box opened under the pointer');
+    await page.mouse.up();
+    await page.waitForSelector('#ErrorBox[open]');
+    assert.equal((await texts(page)).beta, '90');
+    const wanted = await holdsToRenderer(page, 'vertical 90');
+    assert.equal(await page.$eval('#ErrorBoxMessage', (p) => p.textContent), wanted.message);
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('#ErrorBox:not([open])');
+  });
   await t.test('a value that fails shows its picture as far as drawn and the error box, as Start does', async () => {
+    await typeInto(page, 'EditBeta', '20');  // where the drag before left it, 90, every angle fails
     await typeInto(page, 'EditAlfa', '2');
     await page.focus('#SlideAlfa');
     await page.keyboard.press('ArrowLeft');
