@@ -147,13 +147,18 @@ TEST(Desktops, OnAWaylandDesktopWithXwaylandBothWindowsAreX11Windows) {
     const QString view = desktop.FindWindow("Ormelin"), panel = desktop.FindWindow("Control panel");
     ASSERT_FALSE(view.isEmpty()) << "the view window is no X11 window";
     ASSERT_FALSE(panel.isEmpty()) << "the control panel is no X11 window";
-    EXPECT_TRUE(desktop.ClientGeometry(view).endsWith(" 500x500")) << desktop.ClientGeometry(view).toStdString();
-    const QList<int> b = desktop.FrameExtents(panel);  // left, right, top, bottom
-    const QString size = b.isEmpty() ? "183x232"
-                                     : QStringLiteral("%1x%2").arg(std::max(183 - b[0] - b[1], 163))
-                                           .arg(std::max(232 - b[2] - b[3], 171));
-    EXPECT_TRUE(WaitFor([&] { return desktop.ClientGeometry(panel).endsWith(" " + size); }))
-        << desktop.ClientGeometry(panel).toStdString() << ", expected " << size.toStdString();
+    EXPECT_TRUE(WaitFor([&] { return desktop.ClientGeometry(view).endsWith(" 500x500"); }))
+        << desktop.ClientGeometry(view).toStdString();
+    // The window manager may frame the panel only after it is mapped: its extents are read again each
+    // time, and the client area is what the frame leaves of the design's outer size.
+    const auto expected = [&] {
+        const QList<int> b = desktop.FrameExtents(panel);  // left, right, top, bottom
+        return b.isEmpty() ? QStringLiteral("183x232")
+                           : QStringLiteral("%1x%2").arg(std::max(183 - b[0] - b[1], 163))
+                                 .arg(std::max(232 - b[2] - b[3], 171));
+    };
+    EXPECT_TRUE(WaitFor([&] { return desktop.ClientGeometry(panel).endsWith(" " + expected()); }))
+        << desktop.ClientGeometry(panel).toStdString() << ", expected " << expected().toStdString();
     EXPECT_EQ(program.Said(), "");
 }
 
