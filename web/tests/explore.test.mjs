@@ -409,6 +409,18 @@ test('axe finds no accessibility violations with the Explore panel open, on a la
       assert.deepEqual(await axeViolations(page), []);
       assert.equal(await page.evaluate(() => document.documentElement.scrollWidth > document.documentElement.clientWidth), false,
                    'the page scrolls sideways');
+      if (kind === 'chromium') {
+        // Full screen, for a projector or a phone held up: the panel open beside or below a picture
+        // still as large as the screen allows, nothing sideways.
+        await page.click('#FullScreen');
+        await page.waitForFunction(() => document.fullscreenElement && getComputedStyle(document.documentElement).getPropertyValue('--picture'));
+        const shown = await page.evaluate(() => ({
+          picture: document.getElementById('Image').getBoundingClientRect().width,
+          sideways: document.documentElement.scrollWidth > document.documentElement.clientWidth,
+        }));
+        assert.ok(shown.picture >= 250, `the picture is ${shown.picture} px across in full screen`);
+        assert.equal(shown.sideways, false, 'the page scrolls sideways in full screen');
+      }
       await page.close();
     });
   }
