@@ -1,6 +1,7 @@
 // The player's sweeps against ormelin-render's: for each row, the same frames with the same values
 // (each value's text read back as a double), or both refusing it.
 //   ORMELIN_RENDER=build/ormelin-render node sweep.test.mjs
+// ORMELIN_EMULATOR, when set, is the command a cross build's renderer runs under.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {execFile} from 'node:child_process';
@@ -66,9 +67,14 @@ test('every sweep has the renderer\'s frames and values, or is refused as the re
 async function renderer(name, from, to, step) {
   const folder = mkdtempSync(join(tmpdir(), 'ormelin-sweep-'));
   try {
-    const {code, stderr} = await new Promise((done) => {
-      execFile(process.env.ORMELIN_RENDER, ['--sweep', name, from, to, step, '-o', join(folder, 'f-%d.ppm')],
-               {maxBuffer: 64 << 20}, (error, stdout, stderr) => done({code: error ? error.code : 0, stderr}));
+    const [program, ...first] = [...(process.env.ORMELIN_EMULATOR || '').split(' ').filter(Boolean), process.env.ORMELIN_RENDER];
+    const {code, stderr} = await new Promise((done, fail) => {
+      execFile(program, [...first, '--sweep', name, from, to, step, '-o', join(folder, 'f-%d.ppm')], {maxBuffer: 64 << 20},
+               (error, stdout, stderr) => {
+                 // An exit status is the renderer's answer; anything else (not started, killed) is no answer.
+                 if (error && typeof error.code !== 'number') fail(error);
+                 else done({code: error ? error.code : 0, stderr});
+               });
     });
     if (code === 2) return null;
     const field = {horizontal: 2, vertical: 3, coordinate: 4}[name];
