@@ -104,23 +104,15 @@ EMSCRIPTEN_KEEPALIVE const char* Rez_RGB(const char* alfa, std::size_t alfaLengt
     });
 }
 
-// What Start draws for these texts, shown whole once drawn: a slider's drawing.
+// What Start draws for these texts, shown whole once drawn: a slider's drawing, or with `white` a
+// sweep's frame as ormelin-render writes it. The renderer's engine starts white, and a text that fails
+// to convert fails every frame of a sweep alike, before the drawing clears the raster, so that every
+// frame of such a sweep is white; a frame's raster is cleared first to give the same.
 EMSCRIPTEN_KEEPALIVE const char* Picture(const char* alfa, std::size_t alfaLength, const char* beta,
                                          std::size_t betaLength, const char* coor, std::size_t coorLength,
-                                         bool red, bool green, bool blue) {
+                                         bool red, bool green, bool blue, bool white) {
     return Whole([&] {
-        Draw(*Draw3D, ReadParameters({alfa, alfaLength}, {beta, betaLength}, {coor, coorLength}, red, green, blue));
-    });
-}
-
-// A sweep's frame as ormelin-render writes it, shown whole: the renderer's engine starts white, and a
-// text that fails to convert fails every frame of a sweep alike, before the drawing clears the raster,
-// so that every frame of such a sweep is white; the raster is cleared first to give the same.
-EMSCRIPTEN_KEEPALIVE const char* Frame(const char* alfa, std::size_t alfaLength, const char* beta,
-                                       std::size_t betaLength, const char* coor, std::size_t coorLength,
-                                       bool red, bool green, bool blue) {
-    return Whole([&] {
-        Draw3D->ClearImage(255, 255, 255);
+        if (white) Draw3D->ClearImage(255, 255, 255);
         Draw(*Draw3D, ReadParameters({alfa, alfaLength}, {beta, betaLength}, {coor, coorLength}, red, green, blue));
     });
 }

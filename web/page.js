@@ -45,7 +45,8 @@ let starting = null;  // the parameters of the Start that runs, until its first 
 let shown = null;     // the parameters of the drawing that the raster holds
 let slowShow = null;  // a slow Start's repaints and end still to be shown, while it is shown
 
-// The texts and the axis of a view, as the address carries them: ?axis=red&coordinate=128&...
+// The edit boxes by the names the address gives them (?axis=red&coordinate=128&...), which are also
+// the renderer's names of the parameters a sweep takes.
 const linkNames = {coordinate: EditCoor, horizontal: EditAlfa, vertical: EditBeta};
 
 function currentView() {
@@ -172,14 +173,13 @@ const sliders = new Sliders([[SlideAlfa, EditAlfa, control('SlideAlfaValue')], [
 
 // The player's frames: the sweep its boxes describe, with the panel's other texts and its axis.
 const sweepNames = {horizontal: 'alfa', vertical: 'beta', coordinate: 'coor'};
-const sweepEdits = {horizontal: EditAlfa, vertical: EditBeta, coordinate: EditCoor};
 const player = new Player({
   draw(k, text, generation) {
     worker?.postMessage({type: 'frame', k, generation, ...player.texts, [sweepNames[player.sweep.name]]: text});
   },
   show(k, {pixels, message, text}) {
     showWhole(pixels);
-    sweepEdits[player.sweep.name].value = text;
+    linkNames[player.sweep.name].value = text;
     sliders.followAll();
     shown = currentView();
     if (message) PlayerMessage.textContent = `Frame ${k} (${player.sweep.name} ${text}): ${withFullStop(message)}`;
@@ -208,7 +208,7 @@ function takeSweep() {
                           SweepFps.value.trim());
   if (sweep.reason) {
     player.reset(null, null);
-    PlayerFrame.textContent = '';
+    showPlayer();
     PlayerMessage.textContent = withFullStop(sweep.reason);
     return false;
   }
@@ -248,7 +248,7 @@ function choosePreset() {
   if (preset.axis) AxisButtons[preset.axis].checked = true;
   // Chosen again or anew, an animation starts over.
   player.reset(null, null);
-  PlayerFrame.textContent = '';
+  showPlayer();
   PlayerMessage.textContent = '';
 }
 

@@ -18,14 +18,14 @@ function textIn(module, text) {
   return {address, length: bytes.length};
 }
 
-// Calls one of the engine's drawings with the three texts and the radio buttons' states; its message
-// when it stopped with one, else null.
-function draw(entry, {alfa, beta, coor, red, green, blue}) {
+// Calls one of the engine's drawings with the three texts, the radio buttons' states and any further
+// arguments; its message when it stopped with one, else null.
+function draw(entry, {alfa, beta, coor, red, green, blue}, ...further) {
   const texts = [alfa, beta, coor].map((text) => textIn(engine, text));
   try {
     if (texts.includes(0)) return 'Out of memory';
     const [a, b, c] = texts;
-    const stopped = entry(a.address, a.length, b.address, b.length, c.address, c.length, red, green, blue);
+    const stopped = entry(a.address, a.length, b.address, b.length, c.address, c.length, red, green, blue, ...further);
     return stopped === 0 ? null : engine.UTF8ToString(stopped);
   } finally {
     for (const text of texts) if (text) engine._free(text.address);
@@ -45,9 +45,8 @@ function start(request) {
 // drawing left the raster as it was) with its message, and the request's own fields to tell it by.
 let whole = null, drawingWhole = false;
 function picture(request) {
-  whole = null;
   drawingWhole = true;
-  const message = draw(request.type === 'frame' ? engine._Frame : engine._Picture, request);
+  const message = draw(engine._Picture, request, request.type === 'frame');
   drawingWhole = false;
   const pixels = whole;
   whole = null;

@@ -234,7 +234,7 @@ class ExploreTest(helpers.Driving, unittest.TestCase):
 
 
 def main():
-    global driver, address, ActionChains, By, Keys, Select
+    global Select
     parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
     parser.add_argument('--browser', choices=('webkit',), default='webkit')
     parser.add_argument('--site', default=os.environ.get('ORMELIN_SITE'), help='the built site (ORMELIN_SITE)')
@@ -249,25 +249,14 @@ def main():
     if not shutil.which('WebKitWebDriver'):
         print('SKIP: WebKitWebDriver is not installed (Debian package webkit2gtk-driver)')
         return helpers.SKIP
-    from selenium import webdriver
-    from selenium.webdriver.common.action_chains import ActionChains
-    from selenium.webdriver.common.by import By
-    from selenium.webdriver.common.keys import Keys
     from selenium.webdriver.support.select import Select
 
-    profile = helpers.fresh_profile('webkit')
-    server = xvfb = service = None
-    try:
-        server, address = helpers.serve(site)
-        xvfb = helpers.start_xvfb()
-        service, url = helpers.start_driver([shutil.which('WebKitWebDriver'), '--host=127.0.0.1'])
-        driver = webdriver.Remote(command_executor=url, options=webdriver.WebKitGTKOptions())
-        # The shared ways with the page drive this session.
-        helpers.driver, helpers.ActionChains, helpers.By, helpers.Keys = driver, ActionChains, By, Keys
-        driver.set_window_rect(0, 0, 1280, 1024)
-        return helpers.run(ExploreTest)
-    finally:
-        helpers.stop(driver, (service,), server, xvfb, profile)
+    def started():
+        global driver, address, ActionChains, By, Keys
+        driver, address = helpers.driver, helpers.address
+        ActionChains, By, Keys = helpers.ActionChains, helpers.By, helpers.Keys
+
+    return helpers.run_in_webkit(ExploreTest, site, started)
 
 
 if __name__ == '__main__':

@@ -52,7 +52,7 @@ class SingleFileTest(helpers.Driving, unittest.TestCase):
 
 
 def main():
-    global driver, page, ActionChains, By, Keys
+    global page
     parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
     parser.add_argument('--file', required=True, help='the single file, ormelin.html')
     parser.add_argument('--render', required=True, help='ormelin-render')
@@ -65,23 +65,12 @@ def main():
     if not shutil.which('WebKitWebDriver'):
         print('SKIP: WebKitWebDriver is not installed (Debian package webkit2gtk-driver)')
         return helpers.SKIP
-    from selenium import webdriver
-    from selenium.webdriver.common.action_chains import ActionChains
-    from selenium.webdriver.common.by import By
-    from selenium.webdriver.common.keys import Keys
 
-    profile = helpers.fresh_profile('webkit')
-    xvfb = service = None
-    try:
-        xvfb = helpers.start_xvfb()
-        service, url = helpers.start_driver([shutil.which('WebKitWebDriver'), '--host=127.0.0.1'])
-        driver = webdriver.Remote(command_executor=url, options=webdriver.WebKitGTKOptions())
-        # The shared ways with the page drive this session.
-        helpers.driver, helpers.ActionChains, helpers.By, helpers.Keys = driver, ActionChains, By, Keys
-        driver.set_window_rect(0, 0, 1280, 1024)
-        return helpers.run(SingleFileTest)
-    finally:
-        helpers.stop(driver, (service,), xvfb=xvfb, profile=profile)
+    def started():
+        global driver, ActionChains, By, Keys
+        driver, ActionChains, By, Keys = helpers.driver, helpers.ActionChains, helpers.By, helpers.Keys
+
+    return helpers.run_in_webkit(SingleFileTest, started=started)
 
 
 if __name__ == '__main__':

@@ -353,6 +353,32 @@ def stop(driver, processes=(), server=None, xvfb=None, profile=None):
         shutil.rmtree(profile, ignore_errors=True)
 
 
+def run_in_webkit(case, site=None, started=lambda: None):
+    """The test case's tests in a WebKit of its own, under an X server of its own where none is given,
+    with the site served when there is one. Once the session is up, the shared ways with the page drive
+    it (this module's driver and selenium names), `address` is the served site's, and `started()` lets
+    the caller take them up; the exit status of the run."""
+    global driver, address, ActionChains, By, Keys
+    from selenium import webdriver
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+
+    profile = fresh_profile('webkit')
+    server = xvfb = service = None
+    try:
+        if site:
+            server, address = serve(site)
+        xvfb = start_xvfb()
+        service, url = start_driver([shutil.which('WebKitWebDriver'), '--host=127.0.0.1'])
+        driver = webdriver.Remote(command_executor=url, options=webdriver.WebKitGTKOptions())
+        driver.set_window_rect(0, 0, 1280, 1024)
+        started()
+        return run(case)
+    finally:
+        stop(driver, (service,), server, xvfb, profile)
+
+
 def start_driver(command):
     """A WebDriver server of our own on 127.0.0.1: a system without /etc/hosts has no "localhost",
     where Selenium would start and look for it."""
