@@ -80,7 +80,7 @@ struct Floor {
 // The renderer's frames drawn one after another by one engine, and each encoded on this thread as the
 // renderer does: a PNG picture, or an animation's frame (what changed, then its encoding).
 Floor MeasureFloor(const SweepRun& run, const Sweep& sweep) {
-    TEngine3D view;
+    Engine3D view;
     view.SetImageSize(500, 500);
     TRaster& raster = view.Image->Raster;
     FrameDelta delta(raster.Width(), raster.Height());

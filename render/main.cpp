@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     const QCoreApplication application(applicationArgc, applicationArgv);
     if (!single) return RunFrames(options);
 
-    TEngine3D view;
+    Engine3D view;
     view.SetImageSize(500, 500);  // as start-up sizes it
     const Problem failure = Start(view, options.Texts, options.Verbose, false);
     if (failure) PrintLine(failure.Text());

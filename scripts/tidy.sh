@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# clang-tidy, with the checks of .clang-tidy, on the project's own sources (arithmetic/, view3d/, panel/, render/
+# clang-tidy, with the checks of .clang-tidy, on the project's own sources (arithmetic/, engine/, scene/, desktop/, render/
 # and the headers they include), with the compile commands of a build directory: the one named as the
 # argument, else $ORMELIN_BUILD_DIR, else build/ (configured here when it has none). Exits non-zero on
 # any finding.
@@ -12,7 +12,7 @@ if [[ ! -f $build/compile_commands.json ]]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 cd "$root"
-mapfile -t sources < <(find arithmetic view3d panel render -name '*.cpp' | sort)
+mapfile -t sources < <(find arithmetic engine scene desktop render -name '*.cpp' | sort)
 # One file per process, as many at once as there are processors; the output of each stays together.
 printf '%s\n' "${sources[@]}" |
   xargs -P "$(nproc)" -I{} sh -c '"$0" -p "$1" --quiet "$2" 2>/dev/null' "$tidy" "$build" {}

@@ -320,7 +320,7 @@ TEST_F(StartUp, ViewWindowStandsBesideThePanelWithItsWhiteRaster) {
     EXPECT_EQ(QFrame::Raised, panel->frameShadow());
     EXPECT_EQ(1, panel->lineWidth());
 
-    const TImageView* view = Draw3D->ImageView;
+    const ImageWidget* view = Draw3D->ImageView;
     EXPECT_EQ(static_cast<const QWidget*>(panel), view->parentWidget());
     EXPECT_EQ(QRect(1, 1, 500, 500), view->geometry());
     EXPECT_TRUE(view->isVisible());

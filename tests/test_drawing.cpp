@@ -432,7 +432,7 @@ TEST_F(DrawingTest, ScreenShowsNewPixelsOnlyAfterRepaint) {
 // The scene and the renderer know only the engine: a size set through it is the view window's too,
 // its panel and the image's widget taking it, the widget shown.
 TEST_F(DrawingTest, ImageSizeSetThroughTheEngineSizesTheViewsWidgets) {
-    TEngine3D& engine = View;
+    Engine3D& engine = View;
     View.ImageView->hide();  // which a new size shows again
     for (const QSize size : {QSize(320, 240), QSize(1, 700), QSize(500, 500)}) {
         SCOPED_TRACE(size.width());

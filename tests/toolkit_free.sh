@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$1"
 status=0
-for folder in arithmetic view3d panel/scene; do
+for folder in arithmetic engine scene; do
   while IFS= read -r line; do
     header=$(sed -E 's/^[^<]*<([^>]*)>.*/\1/' <<<"${line#*:*:}")
     # The standard library's headers are lower-case words; the one POSIX header is named.

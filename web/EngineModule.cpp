@@ -16,7 +16,7 @@
 
 namespace {
 
-std::unique_ptr<TEngine3D> Draw3D;
+std::unique_ptr<Engine3D> Draw3D;
 std::unique_ptr<std::uint8_t[]> Screen;  // one repaint's rectangle, row after row
 std::string Message;                     // the last error's, for the page to read
 bool Quiet = false;                      // a drawing shown whole at its end: no repaints on the way
@@ -29,7 +29,7 @@ EM_JS(void, ShowRectangle, (const std::uint8_t* pixels, int left, int top, int w
 // Converts what the drawing changed since the last repaint to RGBA and hands it over.
 void Repaint(void* screen) {
     if (Quiet) return;  // what changed stays marked, for the one whole repaint at the end
-    TRaster& raster = static_cast<TEngine3D*>(screen)->Image->Raster;
+    TRaster& raster = static_cast<Engine3D*>(screen)->Image->Raster;
     const DirtyRect changed = raster.TakeDirty();
     if (changed.Empty()) return;
     const std::int32_t width = changed.Right - changed.Left + 1;
@@ -48,7 +48,7 @@ void Repaint(void* screen) {
 
 // Start's drawing and the warm-up's are this one function, so that warming it up warms the code that
 // Start runs: a browser tiers up each function by its own use.
-[[gnu::noinline]] void Draw(TEngine3D& view, const SceneParameters& parameters) { DrawRgbCube(view, parameters); }
+[[gnu::noinline]] void Draw(Engine3D& view, const SceneParameters& parameters) { DrawRgbCube(view, parameters); }
 
 // Runs one handler; its error ends it, and its message goes to the page's error box.
 template <class Handler>
@@ -87,7 +87,7 @@ extern "C" {
 // Start-up: the view window's engine with its white 500 by 500 raster.
 EMSCRIPTEN_KEEPALIVE const char* SetDraw3D() {
     return Reporting([] {
-        Draw3D = std::make_unique<TEngine3D>();
+        Draw3D = std::make_unique<Engine3D>();
         Draw3D->SetImageSize(500, 500);
         Screen = std::make_unique<std::uint8_t[]>(4 * std::size_t{500} * 500);
         Draw3D->Image->ShowOn(Repaint, Draw3D.get());
@@ -125,7 +125,7 @@ EMSCRIPTEN_KEEPALIVE void ShowRest() { Draw3D->Image->Repaint(); }
 // the repaint's at full speed before the first Start.
 EMSCRIPTEN_KEEPALIVE void WarmUp() {
     if (!Screen) return;  // start-up failed: there is nothing to draw for
-    TEngine3D scratch;
+    Engine3D scratch;
     scratch.SetImageSize(500, 500);
     scratch.Image->ShowOn(Repaint, &scratch);
     Draw(scratch, SceneParameters{});

@@ -44,7 +44,7 @@ std::string Draw(const std::string& line) {
         fields[i] = line.substr(start, end - start);
         start = end + 1;
     }
-    TEngine3D view;
+    Engine3D view;
     view.SetImageSize(500, 500);
     std::string message = "ok";
     try {

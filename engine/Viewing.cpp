@@ -5,17 +5,17 @@
 
 using namespace Extended;
 
-Point3D TEngine3D::VecSub(const Point3D& from, const Point3D& to) const {
+Point3D Engine3D::VecSub(const Point3D& from, const Point3D& to) const {
     const Point3D a = from, b = to;
     return {Store(Ext(b.x) - a.x), Store(Ext(b.y) - a.y), Store(Ext(b.z) - a.z)};
 }
 
-double TEngine3D::VecDot(const Point3D& u, const Point3D& v) const {
+double Engine3D::VecDot(const Point3D& u, const Point3D& v) const {
     const Point3D a = u, b = v;
     return Store((Ext(a.x) * b.x + Ext(a.y) * b.y) + Ext(a.z) * b.z);
 }
 
-double TEngine3D::VecLength(const Point3D& u) const {
+double Engine3D::VecLength(const Point3D& u) const {
     const Point3D a = u;
     return Store(SquareRoot((Ext(a.x) * a.x + Ext(a.y) * a.y) + Ext(a.z) * a.z));
 }
@@ -24,7 +24,7 @@ namespace {
 
 // cos of the angle between u and v: dot product, length of u, first quotient (kept extended),
 // length of v, second quotient (stored). No clamping and no test for a zero length.
-double CosAngle(const TEngine3D& view, const Point3D& u, const Point3D& v) {
+double CosAngle(const Engine3D& view, const Point3D& u, const Point3D& v) {
     const double dot = view.VecDot(u, v);
     const double lengthU = view.VecLength(u);
     const Ext first = Divide(dot, lengthU);
@@ -40,7 +40,7 @@ Ext SineOfCosine(double c) {
 
 }  // namespace
 
-void TEngine3D::SetViewAngles(double horizontal, double vertical) {
+void Engine3D::SetViewAngles(double horizontal, double vertical) {
     // 1. Reduce the horizontal angle by at most two quarter turns.
     double A = horizontal;
     if (A > 90) A = Store(Ext(A) - 90);

@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-void TEngine3D::SetImageSize(std::int32_t width, std::int32_t height) {
+void Engine3D::SetImageSize(std::int32_t width, std::int32_t height) {
     Image->Raster.SetSize(width, height);
     Image->Resize(width, height);
     Image->ResizeWindow(width, height);
 }
 
-void TEngine3D::ClearImage(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+void Engine3D::ClearImage(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
     TRaster& raster = Image->Raster;
     const std::int32_t width = Image->Width(), height = Image->Height();
     for (std::int32_t row = 0; row < height; ++row) {
@@ -26,14 +26,14 @@ void TEngine3D::ClearImage(std::uint8_t red, std::uint8_t green, std::uint8_t bl
     raster.TouchAll();
 }
 
-void TEngine3D::PlotPointChecked(const Point3D& point, std::uint8_t red, std::uint8_t green,
+void Engine3D::PlotPointChecked(const Point3D& point, std::uint8_t red, std::uint8_t green,
                                  std::uint8_t blue) {
     const Point3D copy = point;
     const PlanePoint image = Project(copy);
     PutPixel(ScreenX(image.X), ScreenY(image.Y), red, green, blue);
 }
 
-void TEngine3D::DrawSegment3D(const Point3D& from, const Point3D& to, std::uint8_t red, std::uint8_t green,
+void Engine3D::DrawSegment3D(const Point3D& from, const Point3D& to, std::uint8_t red, std::uint8_t green,
                               std::uint8_t blue) {
     const Point3D start = from, end = to;
     const PlanePoint image1 = Project(start);

@@ -11,10 +11,10 @@
 
 #include "Image.h"
 
-class TImageView : public QWidget {
+class ImageWidget : public QWidget {
 public:
     // Becomes the screen of `image`: the image's repaints are this widget's.
-    TImageView(TImage& image, QWidget* parent);
+    ImageWidget(TImage& image, QWidget* parent);
 
     // Puts the raster's current content on the screen before it returns.
     void Repaint();

@@ -36,7 +36,7 @@ int RunFrames(const RenderOptions& options) {
         }
     }
 
-    TEngine3D view;
+    Engine3D view;
     view.SetImageSize(500, 500);  // as start-up sizes it
     TRaster& raster = view.Image->Raster;
     const int width = raster.Width(), height = raster.Height(), stride = raster.BytesPerLine();

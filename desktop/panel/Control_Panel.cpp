@@ -10,7 +10,7 @@
 
 #include "Draw3D.h"
 #include "ErrorBox.h"
-#include "FrameFit.h"
+#include "WindowPlacement.h"
 #include "Parameters.h"
 
 TControlPanel* ControlPanel = nullptr;
@@ -54,7 +54,7 @@ TControlPanel::TControlPanel()
       CutAxis(new QButtonGroup(this)) {
     setWindowTitle(QStringLiteral("Control panel"));
     setFont(PanelFont());
-    PlaceFrame(this, QPoint(181, 100), QSize(183, 232));
+    PlaceOuterEdge(this, QPoint(181, 100), QSize(183, 232));
     // Closing the panel only hides it; the view window is the one whose closing ends the program.
     setAttribute(Qt::WA_QuitOnClose, false);
 

@@ -8,14 +8,14 @@
 #include <cstdint>
 
 #include "Engine3D.h"
-#include "ImageView.h"
+#include "ImageWidget.h"
 
-class TDraw3D : public QWidget, public TEngine3D {
+class TDraw3D : public QWidget, public Engine3D {
 public:
     TDraw3D();
 
     QFrame* Panel;
-    TImageView* ImageView;  // shows Image
+    ImageWidget* ImageView;  // shows Image
 
 private:
     // The image's new size, which the panel and the image's widget take, the widget shown.

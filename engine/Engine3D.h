@@ -9,11 +9,11 @@
 #include "Image.h"
 #include "Point3D.h"
 
-class TEngine3D {
+class Engine3D {
 public:
-    TEngine3D() = default;
-    TEngine3D(const TEngine3D&) = delete;  // Image points into this engine
-    TEngine3D& operator=(const TEngine3D&) = delete;
+    Engine3D() = default;
+    Engine3D(const Engine3D&) = delete;  // Image points into this engine
+    Engine3D& operator=(const Engine3D&) = delete;
 
     TImage* const Image = &ImageControl;
 
@@ -68,7 +68,7 @@ private:
 // and three byte stores.
 
 // A row outside the raster is refused by the row access; a column outside it is not drawn.
-inline void TEngine3D::PutPixel(std::int32_t column, std::int32_t row, std::uint8_t red, std::uint8_t green,
+inline void Engine3D::PutPixel(std::int32_t column, std::int32_t row, std::uint8_t red, std::uint8_t green,
                                 std::uint8_t blue) {
     TRaster& raster = Image->Raster;
     raster.ScanLine(row);
@@ -79,20 +79,20 @@ inline void TEngine3D::PutPixel(std::int32_t column, std::int32_t row, std::uint
 // The per-point formulas widen their stored doubles with `Widened`, not `Ext`: each is an expression of
 // a fixed shape (PointExpression.h) whose value is taken only where it is rounded, by the unit operator
 // by operator, by the software format decided in doubles where its bound can.
-inline PointExpression::ProductPlus TEngine3D::MapX(double x) const {
+inline PointExpression::ProductPlus Engine3D::MapX(double x) const {
     using Extended::Widened;
     return Widened(ScaleX) * x + OffsetX;
 }
 
-inline PointExpression::ValueMinusProduct TEngine3D::MapY(double y) const {
+inline PointExpression::ValueMinusProduct Engine3D::MapY(double y) const {
     using Extended::Widened;
     return Widened(OffsetY) - Widened(ScaleY) * y;
 }
 
-inline std::int32_t TEngine3D::ScreenX(double x) const { return Extended::RoundToInt32(MapX(x)); }
-inline std::int32_t TEngine3D::ScreenY(double y) const { return Extended::RoundToInt32(MapY(y)); }
+inline std::int32_t Engine3D::ScreenX(double x) const { return Extended::RoundToInt32(MapX(x)); }
+inline std::int32_t Engine3D::ScreenY(double y) const { return Extended::RoundToInt32(MapY(y)); }
 
-inline PlanePoint TEngine3D::ProjectRounded(const Point3D& point) const {
+inline PlanePoint Engine3D::ProjectRounded(const Point3D& point) const {
     using Extended::Rounded, Extended::Widened;
     const Point3D p = point;
     const auto& M = ProjectionMatrix;
@@ -102,7 +102,7 @@ inline PlanePoint TEngine3D::ProjectRounded(const Point3D& point) const {
     return image;
 }
 
-inline PlanePoint TEngine3D::Project(const Point3D& point) const {
+inline PlanePoint Engine3D::Project(const Point3D& point) const {
     using namespace Extended;
     const PlanePoint image = ProjectRounded(point);
     return {CheckStored(image.X), CheckStored(image.Y)};
@@ -111,7 +111,7 @@ inline PlanePoint TEngine3D::Project(const Point3D& point) const {
 // A point whose pixel lies in the raster has passed every check on its way there: a coordinate beyond
 // the double range or not a number maps to no integer, and so to no pixel. The others go step by step,
 // which raises the message of the first check that fails, or leaves an unseen column undrawn.
-inline void TEngine3D::PlotPoint3D(const Point3D& point, std::uint8_t red, std::uint8_t green,
+inline void Engine3D::PlotPoint3D(const Point3D& point, std::uint8_t red, std::uint8_t green,
                                    std::uint8_t blue) {
     using namespace Extended;
     const PlanePoint image = ProjectRounded(point);

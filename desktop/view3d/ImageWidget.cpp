@@ -1,4 +1,4 @@
-#include "ImageView.h"
+#include "ImageWidget.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -12,27 +12,27 @@ namespace {
 
 // A screen reader announces the view's picture as a graphic, not as an empty pane.
 QAccessibleInterface* ImageAccessible(const QString&, QObject* object) {
-    if (auto* image = dynamic_cast<TImageView*>(object)) return new QAccessibleWidget(image, QAccessible::Graphic);
+    if (auto* image = dynamic_cast<ImageWidget*>(object)) return new QAccessibleWidget(image, QAccessible::Graphic);
     return nullptr;
 }
 
 }  // namespace
 
-TImageView::TImageView(TImage& image, QWidget* parent) : QWidget(parent), Raster(image.Raster) {
-    image.ShowOn([](void* view) { static_cast<TImageView*>(view)->Repaint(); }, this);
+ImageWidget::ImageWidget(TImage& image, QWidget* parent) : QWidget(parent), Raster(image.Raster) {
+    image.ShowOn([](void* view) { static_cast<ImageWidget*>(view)->Repaint(); }, this);
     static const bool accessible = (QAccessible::installFactory(ImageAccessible), true);
     (void)accessible;
     // Every pixel is painted from the raster; nothing needs to be erased first.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void TImageView::Repaint() {
+void ImageWidget::Repaint() {
     if (!isVisible()) return;  // the next paint event brings the screen up to date
     const QRect changed = SyncScreen();
     if (!changed.isEmpty()) repaint(changed);
 }
 
-void TImageView::paintEvent(QPaintEvent* event) {
+void ImageWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     FollowBackingStore(painter);
     SyncScreen();
@@ -42,7 +42,7 @@ void TImageView::paintEvent(QPaintEvent* event) {
 
 // The screen copy takes the format of the image the painter paints into, the window's backing store:
 // a copy in any other format would be converted again by the toolkit at every repaint.
-void TImageView::FollowBackingStore(const QPainter& painter) {
+void ImageWidget::FollowBackingStore(const QPainter& painter) {
     const QPaintEngine* engine = painter.paintEngine();
     const QPaintDevice* store = engine ? engine->paintDevice() : nullptr;
     if (!store || store->devType() != QInternal::Image) return;
@@ -54,7 +54,7 @@ void TImageView::FollowBackingStore(const QPainter& painter) {
 
 // Converts the pixels written since the last time from blue, green, red bytes to the screen copy's
 // format, and says where.
-QRect TImageView::SyncScreen() {
+QRect ImageWidget::SyncScreen() {
     if (Screen.width() != Raster.Width() || Screen.height() != Raster.Height()) {
         Screen = QImage(Raster.Width(), Raster.Height(), ScreenFormat);
         Raster.TouchAll();

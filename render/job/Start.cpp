@@ -23,7 +23,7 @@ std::string ParameterLine(const SceneParameters& p, Scene::Channel axis) {
 }
 
 // The engine keeps what the drawing used in its fields.
-void PrintViewFields(const TEngine3D& view, const std::string& prefix) {
+void PrintViewFields(const Engine3D& view, const std::string& prefix) {
     const auto& M = view.ProjectionMatrix;
     PrintLine(prefix + NamedNumbers("world", {view.XMin, view.XMax, view.YMin, view.YMax}));
     PrintLine(prefix + NamedNumbers("mapping", {view.ScaleX, view.ScaleY, view.OffsetX, view.OffsetY}));
@@ -32,7 +32,7 @@ void PrintViewFields(const TEngine3D& view, const std::string& prefix) {
 
 }  // namespace
 
-Problem Start(TEngine3D& view, const FrameTexts& texts, bool verbose, bool quiet, const std::string& prefix) {
+Problem Start(Engine3D& view, const FrameTexts& texts, bool verbose, bool quiet, const std::string& prefix) {
     Problem failure;
     bool drawing = false;
     try {

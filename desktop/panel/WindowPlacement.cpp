@@ -1,4 +1,4 @@
-#include "FrameFit.h"
+#include "WindowPlacement.h"
 
 #include <QEvent>
 #include <QObject>
@@ -8,9 +8,9 @@
 
 namespace {
 
-class FrameFitter : public QObject {
+class OuterEdgeFitter : public QObject {
 public:
-    FrameFitter(QWidget* window, QSize outer) : QObject(window), Window(window), Outer(outer) {}
+    OuterEdgeFitter(QWidget* window, QSize outer) : QObject(window), Window(window), Outer(outer) {}
 
     bool eventFilter(QObject*, QEvent* event) override {
         const auto type = event->type();
@@ -23,13 +23,13 @@ private:
     void Fit() {
         const QWindow* handle = Window->windowHandle();
         if (!handle) return;
-        const QMargins frame = handle->frameMargins();
-        if (frame.isNull()) return;  // not framed (yet)
+        const QMargins borders = handle->frameMargins();
+        if (borders.isNull()) return;  // not decorated (yet)
         // A window manager whose stated borders take in a wide shadow (Weston's) leaves too little
         // inside: the client area still holds every control whole.
         const QRect controls = Window->childrenRect();
-        const QSize client = QSize(Outer.width() - frame.left() - frame.right(),
-                                   Outer.height() - frame.top() - frame.bottom())
+        const QSize client = QSize(Outer.width() - borders.left() - borders.right(),
+                                   Outer.height() - borders.top() - borders.bottom())
                                  .expandedTo(QSize(controls.right() + 1, controls.bottom() + 1));
         Window->removeEventFilter(this);
         if (client.isValid() && client != Window->size()) Window->resize(client);
@@ -42,8 +42,8 @@ private:
 
 }  // namespace
 
-void PlaceFrame(QWidget* window, QPoint frameTopLeft, QSize outerSize) {
-    window->move(frameTopLeft);
-    window->resize(outerSize);  // the frame's size until the window manager tells its borders
-    window->installEventFilter(new FrameFitter(window, outerSize));
+void PlaceOuterEdge(QWidget* window, QPoint outerTopLeft, QSize outerSize) {
+    window->move(outerTopLeft);
+    window->resize(outerSize);  // the outer size until the window manager tells its borders
+    window->installEventFilter(new OuterEdgeFitter(window, outerSize));
 }

@@ -5,7 +5,7 @@
 using namespace Extended;
 
 // Each step stores its field before the next may fail.
-void TEngine3D::SetWorldWindow(double xmin, double xmax, double ymin, double ymax) {
+void Engine3D::SetWorldWindow(double xmin, double xmax, double ymin, double ymax) {
     const Ext W = Image->Width(), H = Image->Height();
     ScaleX = Store(Divide(W, Ext(xmax) - xmin));
     ScaleY = Store(Divide(H, Ext(ymax) - ymin));

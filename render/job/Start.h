@@ -11,4 +11,4 @@
 // used, or had set when it stopped. A problem, the error's message with its full stop, when the
 // drawing ended with one; a text that fails to convert ends it before the raster is cleared and before
 // the parameter line. The lines begin with `prefix`; with `quiet`, none are printed.
-Problem Start(TEngine3D& view, const FrameTexts& texts, bool verbose, bool quiet, const std::string& prefix = {});
+Problem Start(Engine3D& view, const FrameTexts& texts, bool verbose, bool quiet, const std::string& prefix = {});

@@ -55,7 +55,7 @@ private:
 // reach that position: since the centre pixels' minor coordinates change by at most one per step, the
 // union is one interval, from the lower of the first and last of them to the higher.
 template <class Span>
-void Sweep(Int m0, Int y0, Int m1, Int y1, Int width, Int majorSize, Int minorSize, Span span) {
+void SpanEachPosition(Int m0, Int y0, Int m1, Int y1, Int width, Int majorSize, Int minorSize, Span span) {
     const Int before = width / 2, after = width - 1 - before;  // the square's reach below and above
     const Int first = std::max<Int>(m0 - before, 0), last = std::min<Int>(m1 + after, majorSize - 1);
     if (first > last) return;
@@ -107,14 +107,14 @@ void TCanvas::LineTo(std::int32_t column, std::int32_t row) {
     };
     if (alongRows) {
         // A column of pixels at each column of the line.
-        Sweep(x0, y0, x1, y1, penWidth, width, height, [&](std::int32_t c, std::int32_t top, std::int32_t bottom) {
+        SpanEachPosition(x0, y0, x1, y1, penWidth, width, height, [&](std::int32_t c, std::int32_t top, std::int32_t bottom) {
             paint(Raster.ScanLine(top) + 3 * static_cast<std::ptrdiff_t>(c), bottom - top + 1, Raster.BytesPerLine());
             Raster.Touch(c, top);
             Raster.Touch(c, bottom);
         });
     } else {
         // A run of pixels in each row of the line.
-        Sweep(x0, y0, x1, y1, penWidth, height, width, [&](std::int32_t r, std::int32_t left, std::int32_t right) {
+        SpanEachPosition(x0, y0, x1, y1, penWidth, height, width, [&](std::int32_t r, std::int32_t left, std::int32_t right) {
             paint(Raster.ScanLine(r) + 3 * static_cast<std::ptrdiff_t>(left), right - left + 1, 3);
             Raster.Touch(left, r);
             Raster.Touch(right, r);

@@ -2,7 +2,7 @@
 
 #include <QPalette>
 
-TDraw3D::TDraw3D() : Panel(new QFrame(this)), ImageView(new TImageView(*Image, Panel)) {
+TDraw3D::TDraw3D() : Panel(new QFrame(this)), ImageView(new ImageWidget(*Image, Panel)) {
     // As declared; start-up then sizes, places and names the window and shows it.
     setWindowTitle(QStringLiteral("3-D View Window "));
     move(311, 91);
