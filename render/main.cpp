@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     if (!single) return RunFrames(options);
 
     Engine3D view;
-    view.SetImageSize(500, 500);  // as start-up sizes it
+    view.SetImageSize(PictureWidth, PictureHeight);  // as start-up sizes it
     const Problem failure = Start(view, options.Texts, options.Verbose, false);
     if (failure) PrintLine(failure.Text());
     if (Interrupted()) {

@@ -9,6 +9,9 @@
 #include "Extended.h"
 #include "Point3D.h"
 
+// The view's picture as start-up sizes it, the window's client area and the raster alike.
+inline constexpr std::int32_t PictureWidth = 500, PictureHeight = 500;
+
 struct SceneParameters {
     double Horizontal = 30;  // degrees
     double Vertical = 20;    // degrees

@@ -88,8 +88,8 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* SetDraw3D() {
     return Reporting([] {
         Draw3D = std::make_unique<Engine3D>();
-        Draw3D->SetImageSize(500, 500);
-        Screen = std::make_unique<std::uint8_t[]>(4 * std::size_t{500} * 500);
+        Draw3D->SetImageSize(PictureWidth, PictureHeight);
+        Screen = std::make_unique<std::uint8_t[]>(4 * std::size_t{PictureWidth} * PictureHeight);
         Draw3D->Image->ShowOn(Repaint, Draw3D.get());
     });
 }
@@ -126,7 +126,7 @@ EMSCRIPTEN_KEEPALIVE void ShowRest() { Draw3D->Image->Repaint(); }
 EMSCRIPTEN_KEEPALIVE void WarmUp() {
     if (!Screen) return;  // start-up failed: there is nothing to draw for
     Engine3D scratch;
-    scratch.SetImageSize(500, 500);
+    scratch.SetImageSize(PictureWidth, PictureHeight);
     scratch.Image->ShowOn(Repaint, &scratch);
     Draw(scratch, SceneParameters{});
 }

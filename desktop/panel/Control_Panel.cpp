@@ -87,8 +87,8 @@ TControlPanel::TControlPanel()
 void TControlPanel::SetDraw3D(QObject*) {
     Draw3D = new TDraw3D();
     // The image no longer follows its container: it keeps the raster's size from here on.
-    Draw3D->resize(500, 500);
-    Draw3D->SetImageSize(500, 500);
+    Draw3D->resize(PictureWidth, PictureHeight);
+    Draw3D->SetImageSize(PictureWidth, PictureHeight);
     Draw3D->move(Draw3D->x(), 100);
     Draw3D->move(370, Draw3D->y());
     Draw3D->setWindowTitle(QStringLiteral("Ormelin"));

@@ -37,7 +37,7 @@ int RunFrames(const RenderOptions& options) {
     }
 
     Engine3D view;
-    view.SetImageSize(500, 500);  // as start-up sizes it
+    view.SetImageSize(PictureWidth, PictureHeight);  // as start-up sizes it
     TRaster& raster = view.Image->Raster;
     const int width = raster.Width(), height = raster.Height(), stride = raster.BytesPerLine();
     FrameOutput output;
