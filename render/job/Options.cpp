@@ -99,7 +99,7 @@ Problem ParserFault(const QCommandLineParser& parser, const QStringList& joined)
 
 }  // namespace
 
-Problem ParseOptions(int argc, char** argv, RenderOptions& options) {
+Problem ReadOptions(int argc, char** argv, RenderOptions& options) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << FileNameText(argv[i]);  // a file name keeps its bytes
     QStringList joined;
@@ -116,7 +116,7 @@ Problem ParseOptions(int argc, char** argv, RenderOptions& options) {
         return Problem(QStringLiteral("unexpected argument %1").arg(stray.first()));
     options.Help = parser.isSet(help);
     options.Version = parser.isSet(version);
-    if (options.Help || options.Version) return {};
+    if (options.Help || options.Version) return {};  // whatever else is there, wrong or not
 
     options.Verbose = parser.isSet(verbose);
     const auto readText = [&](const char* name, std::string& into) {
@@ -140,19 +140,22 @@ Problem ParseOptions(int argc, char** argv, RenderOptions& options) {
             return Problem("--fps takes a whole number of frames a second, 1 to 1000");
         options.Fps = fps;
     }
+    options.FpsGiven = parser.isSet(QStringLiteral("fps"));
     if (parser.isSet(QStringLiteral("batch"))) options.Batch = parser.value(QStringLiteral("batch"));
-    const bool haveFile = parser.isSet(QStringLiteral("o")), haveFps = parser.isSet(QStringLiteral("fps"));
-    if (haveFile) options.File = parser.value(QStringLiteral("o"));
+    options.FileGiven = parser.isSet(QStringLiteral("o"));
+    if (options.FileGiven) options.File = parser.value(QStringLiteral("o"));
+    return {};
+}
 
+Problem CheckOptions(RenderOptions& options) {
     const bool animation = options.Sweeping && !options.Batch && PictureFormatOf(options.File, true) == "webp";
-    if (haveFps && !animation)
-        return Problem("--fps is for an animation: --sweep with -o FILE.webp");
+    if (options.FpsGiven && !animation) return Problem("--fps is for an animation: --sweep with -o FILE.webp");
     if (options.Batch) {
         if (options.Sweeping) return Problem("--batch and --sweep do not go together");
-        if (haveFile) return Problem("a batch names its files on its lines: no -o");
+        if (options.FileGiven) return Problem("a batch names its files on its lines: no -o");
         return {};
     }
-    if (!haveFile) return Problem("no output file: -o FILE is required");
+    if (!options.FileGiven) return Problem("no output file: -o FILE is required");
     if (!options.Sweeping) {
         options.Format = options.File == QLatin1String("-") ? QByteArray("ppm") : PictureFormatOf(options.File, false);
         if (options.Format.isEmpty())
@@ -178,6 +181,12 @@ Problem ParseOptions(int argc, char** argv, RenderOptions& options) {
                            .arg(options.File)
                            .arg(options.Sweeping->Frames));
     return {};
+}
+
+Problem ParseOptions(int argc, char** argv, RenderOptions& options) {
+    if (Problem problem = ReadOptions(argc, argv, options)) return problem;
+    if (options.Help || options.Version) return {};
+    return CheckOptions(options);
 }
 
 const char* VersionText() { return "ormelin-render " ORMELIN_VERSION; }
