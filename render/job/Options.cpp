@@ -99,7 +99,7 @@ Problem ParserFault(const QCommandLineParser& parser, const QStringList& joined)
 
 }  // namespace
 
-Problem ParseOptions(int argc, char** argv, RenderOptions& options) {
+Problem ReadOptions(int argc, char** argv, RenderOptions& options) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << FileNameText(argv[i]);  // a file name keeps its bytes
     QStringList joined;
@@ -116,7 +116,7 @@ Problem ParseOptions(int argc, char** argv, RenderOptions& options) {
         return Problem(QStringLiteral("unexpected argument %1").arg(stray.first()));
     options.Help = parser.isSet(help);
     options.Version = parser.isSet(version);
-    if (options.Help || options.Version) return {};
+    if (options.Help || options.Version) return {};  // whatever else is there, wrong or not
 
     options.Verbose = parser.isSet(verbose);
     const auto readText = [&](const char* name, std::string& into) {
@@ -140,19 +140,22 @@ Problem ParseOptions(int argc, char** argv, RenderOptions& options) {
             return Problem("--fps takes a whole number of frames a second, 1 to 1000");
         options.Fps = fps;
     }
+    options.FpsGiven = parser.isSet(QStringLiteral("fps"));
     if (parser.isSet(QStringLiteral("batch"))) options.Batch = parser.value(QStringLiteral("batch"));
-    const bool haveFile = parser.isSet(QStringLiteral("o")), haveFps = parser.isSet(QStringLiteral("fps"));
-    if (haveFile) options.File = parser.value(QStringLiteral("o"));
+    options.FileGiven = parser.isSet(QStringLiteral("o"));
+    if (options.FileGiven) options.File = parser.value(QStringLiteral("o"));
+    return {};
+}
 
+Problem CheckOptions(RenderOptions& options) {
     const bool animation = options.Sweeping && !options.Batch && PictureFormatOf(options.File, true) == "webp";
-    if (haveFps && !animation)
-        return Problem("--fps is for an animation: --sweep with -o FILE.webp");
+    if (options.FpsGiven && !animation) return Problem("--fps is for an animation: --sweep with -o FILE.webp");
     if (options.Batch) {
         if (options.Sweeping) return Problem("--batch and --sweep do not go together");
-        if (haveFile) return Problem("a batch names its files on its lines: no -o");
+        if (options.FileGiven) return Problem("a batch names its files on its lines: no -o");
         return {};
     }
-    if (!haveFile) return Problem("no output file: -o FILE is required");
+    if (!options.FileGiven) return Problem("no output file: -o FILE is required");
     if (!options.Sweeping) {
         options.Format = options.File == QLatin1String("-") ? QByteArray("ppm") : PictureFormatOf(options.File, false);
         if (options.Format.isEmpty())
@@ -180,29 +183,39 @@ Problem ParseOptions(int argc, char** argv, RenderOptions& options) {
     return {};
 }
 
+Problem ParseOptions(int argc, char** argv, RenderOptions& options) {
+    if (Problem problem = ReadOptions(argc, argv, options)) return problem;
+    if (options.Help || options.Version) return {};
+    return CheckOptions(options);
+}
+
 const char* VersionText() { return "ormelin-render " ORMELIN_VERSION; }
 
+// A line an option; the rules (a sweep's values and frame count, the names of its files, the batch's
+// lines, the output files) are the manual page's alone.
 const char* UsageText() {
     return "usage: ormelin-render [--horizontal TEXT] [--vertical TEXT] [--coordinate TEXT]\n"
            "                      [--axis red|green|blue] [--verbose] -o FILE\n"
            "       ormelin-render [the same options] --sweep NAME FROM TO STEP -o PATTERN|FILE.webp [--fps N]\n"
            "       ormelin-render --batch FILE|- [--verbose]\n"
            "       ormelin-render -h|--help | -v|--version\n"
-           "Draws the RGB cube as Start does with these texts in the control panel (defaults 30, 20,\n"
-           "128, red) and writes the 500 by 500 picture: PNG for FILE.png, binary PPM for FILE.ppm,\n"
-           "PPM on standard output for -o -. A single value may also be joined to its option, as in\n"
-           "--horizontal=45 or -o=FILE (the four of --sweep may not); the axis is named in any case.\n"
-           "--sweep draws one picture for each value FROM, FROM + STEP, ... up to TO of one parameter\n"
-           "(NAME: horizontal, vertical or coordinate; the coordinate in whole numbers), as if typed;\n"
-           "FROM = TO is one frame, and a STEP too small to change FROM is refused.\n"
-           "PATTERN names one file a frame with a printf-style frame number counted from 0: %d, %5d,\n"
-           "%05d (%% is a per cent sign), as in frames/cube-%03d.png; FILE.webp is one lossless\n"
-           "animation at N frames a second (default 12).\n"
-           "--batch reads one picture a line, each drawn as soon as it is read: the horizontal,\n"
-           "vertical and coordinate texts, the axis and the file (.png or .ppm), separated by tabs.\n"
-           "-h, --help prints this text and -v, --version the version; either ends the run there.\n"
+           "Draws the RGB cube as Start does with these texts in the control panel and writes the 500 by\n"
+           "500 picture. A value follows its option or an equals sign (--horizontal=45).\n"
+           "  --horizontal TEXT          the horizontal viewing angle (default 30)\n"
+           "  --vertical TEXT            the vertical viewing angle (default 20)\n"
+           "  --coordinate TEXT          where the cut meets its axis, 0 to 255 (default 128)\n"
+           "  --axis red|green|blue      the axis the cut is perpendicular to, in any case (default red)\n"
+           "  -o FILE                    FILE.png, FILE.ppm (binary PPM), or - for PPM on standard output\n"
+           "  --sweep NAME FROM TO STEP  one picture for each value of horizontal, vertical or coordinate\n"
+           "  -o PATTERN                 a sweep's files, one a frame, as in frames/cube-%03d.png\n"
+           "  -o FILE.webp               a sweep as one lossless animation\n"
+           "  --fps N                    the animation's frames a second (default 12)\n"
+           "  --batch FILE|-             one picture a line: the three texts, the axis and the file\n"
+           "  --verbose                  also the world window, the screen mapping and the projection matrix\n"
+           "  -h, --help                 this text, and nothing else done\n"
+           "  -v, --version              the version, and nothing else done\n"
            "Exit status: 0 all drawn and written (or this text or the version printed); 1 a drawing\n"
-           "ended with an error (its picture is written as far as drawn); 2 a bad command line or\n"
-           "batch line, or a file not written; 130 interrupted (the pictures already finished stay,\n"
-           "nothing is half-written).\n";
+           "ended with an error; 2 a bad command line or batch line, or a file not written; 130\n"
+           "interrupted.\n"
+           "The sweep's rules, its file names, the batch's lines and the output files: man ormelin-render\n";
 }

@@ -19,9 +19,18 @@ struct RenderOptions {
     std::optional<Sweep> Sweeping;
     std::optional<QString> Batch;  // "-" is standard input
     int Fps = 12;
+    bool FileGiven = false, FpsGiven = false;  // -o and --fps were typed (-o= gives an empty name)
 };
 
-// A problem when the command line is not usable.
+// The command line read into `options`, each value as it was given, converted where it has a type of
+// its own (the sweep, the axis, --fps). A problem when an option is unknown, lacks its value or has
+// one that does not read. With --help or --version nothing else is read.
+Problem ReadOptions(int argc, char** argv, RenderOptions& options);
+// Whether the options read go together: which are required, which exclude each other, the output file
+// against a single picture, a sweep or a batch; settles the output's Format.
+Problem CheckOptions(RenderOptions& options);
+// ReadOptions, then CheckOptions unless the help or the version is asked for: any fault in reading is
+// reported before any in the combination.
 Problem ParseOptions(int argc, char** argv, RenderOptions& options);
 
 const char* UsageText();

@@ -8,8 +8,8 @@
 #include "Problem.h"
 
 // Value k is From + k * Step, each rounded once, for k = 0, 1, ... while it has not passed To; From = To
-// is one frame whatever the step. The frames are counted, never stepped through, so that a sweep too
-// long, or one whose step does not move From, is refused at once.
+// is one frame whatever the step, once it is not 0. The frames are counted, never stepped through, so
+// that a sweep too long, or one whose step does not move From, is refused at once.
 struct Sweep {
     enum Parameter : std::uint8_t { Horizontal, Vertical, Coordinate } Name = Horizontal;
     double From = 0, To = 0, Step = 1;
