@@ -17,6 +17,12 @@
 # runs under the emulator, with the preload that lets it start processes.
 set(ormelin_test_main ${CMAKE_CURRENT_LIST_DIR}/../tests/TestMain.cpp)
 
+# The toolkit-free tests that need nothing but their layer (no oracle library, no file, no process)
+# and test more than the x87 unit, as test:layer: the browser edition's build makes them for node too
+# (tests/web/), and the native suite runs those.
+set(ORMELIN_WEB_UNIT_TESTS test_extended:arithmetic test_pen_line:engine test_viewing:engine test_mapping:engine
+  test_drawing:engine test_scene_order:scene test_any_angle:scene)
+
 function(ormelin_test)
   cmake_parse_arguments(PARSE_ARGV 0 test "" "NAME;LAYER;FORMAT;TEST_PREFIX;SLOW_CASES;TIMEOUT"
     "SOURCES;LIBRARIES;DEFINITIONS;INCLUDES;ENVIRONMENT;FIXTURES;LABELS;DEPENDS")

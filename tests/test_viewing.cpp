@@ -280,10 +280,12 @@ TEST_F(ViewingTest, GridOfAnglesFollowsTheClosedFormOrFailsWithDivisionByZero) {
 // The rounded cosine can come out one unit beyond -1 where it is -1 in exact arithmetic; then
 // 1 - c*c is negative and taken as 0, which gives the limit of the closed form.
 TEST_F(ViewingTest, CosineRoundedBeyondMinusOneGivesTheLimitingPicture) {
-    for (const auto& [horizontal, vertical] : std::initializer_list<std::pair<double, double>>{
+    for (const auto& angles : std::initializer_list<std::pair<double, double>>{
              {90, 30}, {0.0000001, 30}, {1e-100, 30}, {180, 14}, {270, 75}, {360, 30}, {810, -345}}) {
+        // A lambda may capture a structured binding only from Clang 16 on (Emscripten 3.1.6 has 14).
+        const auto [horizontal, vertical] = angles;
         SCOPED_TRACE(::testing::Message() << "angles " << horizontal << ", " << vertical);
-        ASSERT_EQ("", FaultOf([&] { view.SetViewAngles(horizontal, vertical); }));
+        ASSERT_EQ("", FaultOf([&, h = horizontal, v = vertical] { view.SetViewAngles(h, v); }));
         EXPECT_LE(Distance(ClosedForm(horizontal, vertical), MatrixOf(view)), 1e-7) << Describe(MatrixOf(view));
     }
     view.SetViewAngles(90, 30);
