@@ -116,7 +116,8 @@ struct XDisplay {
                value("Height");
     }
 
-    // The frame's borders as the window manager states them (left, right, top, bottom); none without one.
+    // The borders the window manager states round a window (_NET_FRAME_EXTENTS: left, right, top,
+    // bottom); none without one.
     QList<int> FrameExtents(const QString& window) const {
         const QString line = RunTool(Xprop, {"-id", window, "-notype", "_NET_FRAME_EXTENTS"}, Environment);
         QList<int> extents;
@@ -152,7 +153,7 @@ public:
         return "";
     }
 
-    // Openbox, which frames the windows and states its frames' borders, as desktop window managers do.
+    // Openbox, which puts borders round the windows and states them, as desktop window managers do.
     std::string StartWindowManager() {
         const QString openbox = NeededTool("openbox", "openbox");
         if (openbox.isEmpty()) return "openbox missing";

@@ -1,5 +1,5 @@
 #pragma once
-// The arguments of the sine and cosine sweeps, 2^-32 <= |x| < 2^63, the same on every processor and
+// The many arguments of the sine and cosine tests, 2^-32 <= |x| < 2^63, the same on every processor and
 // standard library: argument i comes from its own seed of the project's generator and integer steps,
 // in six families, those that random arguments hardly ever reach among them.
 
@@ -24,7 +24,7 @@ public:
         z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
         return z ^ (z >> 31);
     }
-    // Uniform enough in [low, high] for a sweep.
+    // Uniform enough in [low, high] for a test of many arguments.
     std::int64_t Between(std::int64_t low, std::int64_t high) {
         return low + static_cast<std::int64_t>((*this)() % static_cast<std::uint64_t>(high - low + 1));
     }

@@ -19,7 +19,7 @@
 
 #include "Control_Panel.h"
 #include "Draw3D.h"
-#include "TestSupport.h"
+#include "ProjectProgram.h"
 
 namespace {
 

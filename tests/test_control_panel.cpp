@@ -28,7 +28,7 @@ public:
     struct Shown {
         QWidget* window;
         QString title;
-        QPoint place;  // where the window system is asked to put its frame
+        QPoint place;  // where the window system is asked to put its outer edge
     };
     std::vector<Shown> Windows;
 
@@ -138,7 +138,7 @@ TEST_F(StartUp, ShowsTheViewWindowFirstThenTheControlPanel) {
 TEST_F(StartUp, ControlPanelHasItsCaptionPlaceSizeAndFont) {
     EXPECT_EQ("Control panel", ControlPanel->windowTitle());
     EXPECT_TRUE(ControlPanel->isWindow());
-    // The stated place and size are those of the frame, title bar and border included.
+    // The stated place and size are those of the outer edge, title bar and border included.
     EXPECT_EQ(QRect(181, 100, 183, 232), ControlPanel->frameGeometry());
     EXPECT_EQ(QPoint(181, 100), ControlPanel->pos());
 

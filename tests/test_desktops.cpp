@@ -61,7 +61,7 @@ const Setting Settings[] = {
     {"-platform offscreen", {}, {"-platform", "offscreen"}},
 };
 
-// Without a window manager there is no frame: the places are those of the client areas.
+// Without a window manager there are no borders: the places are those of the client areas.
 TEST(Desktops, OnABareXServerNoSettingOrOptionMovesScalesOrChangesTheWindows) {
     VirtualXServer server;
     ASSERT_EQ(server.Start(), "");
@@ -87,9 +87,9 @@ TEST(Desktops, OnABareXServerNoSettingOrOptionMovesScalesOrChangesTheWindows) {
     }
 }
 
-// A window manager frames both windows: the panel's frame stands at 181, 100 and measures 183 by 232,
-// the view's frame stands at 370, 100 around a client area of 500 by 500.
-TEST(Desktops, FramedByAnX11WindowManagerTheFramesStandAtTheirPlaces) {
+// A window manager puts borders round both windows: the panel's outer edge stands at 181, 100 and
+// measures 183 by 232, the view's stands at 370, 100 around a client area of 500 by 500.
+TEST(Desktops, WithAnX11WindowManagersBordersTheOuterEdgesStandAtTheirPlaces) {
     VirtualXServer server;
     ASSERT_EQ(server.Start(), "");
     ASSERT_EQ(server.StartWindowManager(), "");
@@ -99,10 +99,10 @@ TEST(Desktops, FramedByAnX11WindowManagerTheFramesStandAtTheirPlaces) {
     const QString view = server.FindWindow("Ormelin"), panel = server.FindWindow("Control panel");
     ASSERT_FALSE(view.isEmpty());
     ASSERT_FALSE(panel.isEmpty());
-    // The frame's place and outer size, from the client area and the borders around it, once it is
+    // The outer edge's place and size, from the client area and the borders around it, once it is
     // what is expected or the wait is over: the panel's client area is fitted only when the window
     // manager has told its borders.
-    auto frame = [&](const QString& window, const QString& expected) {
+    auto outerEdge = [&](const QString& window, const QString& expected) {
         QString geometry;
         WaitFor([&] {
             const QList<int> b = server.FrameExtents(window);  // left, right, top, bottom
@@ -117,9 +117,9 @@ TEST(Desktops, FramedByAnX11WindowManagerTheFramesStandAtTheirPlaces) {
         });
         return geometry;
     };
-    EXPECT_EQ(frame(panel, "181,100 183x232"), "181,100 183x232");
-    const QString viewFrame = frame(view, "370,100 ");
-    EXPECT_TRUE(viewFrame.startsWith("370,100 ")) << viewFrame.toStdString();
+    EXPECT_EQ(outerEdge(panel, "181,100 183x232"), "181,100 183x232");
+    const QString viewEdge = outerEdge(view, "370,100 ");
+    EXPECT_TRUE(viewEdge.startsWith("370,100 ")) << viewEdge.toStdString();
     EXPECT_TRUE(server.ClientGeometry(view).endsWith(" 500x500")) << server.ClientGeometry(view).toStdString();
     EXPECT_EQ(program.Said(), "");
 }
@@ -134,7 +134,7 @@ bool WaylandPluginPresent() {
 
 // With the toolkit's Wayland plugin at hand the toolkit would draw on Wayland, where the compositor
 // places every window itself; the program goes through Xwayland, so both windows are X11 windows
-// there. Weston 10's X window manager states no frame borders, so the panel keeps its outer size;
+// there. Weston 10's X window manager states no borders, so the panel keeps its outer size;
 // Weston 14's states borders that take in a shadow, wider than the panel can give, so the panel keeps
 // room for its controls (163 by 171).
 TEST(Desktops, OnAWaylandDesktopWithXwaylandBothWindowsAreX11Windows) {
@@ -149,8 +149,8 @@ TEST(Desktops, OnAWaylandDesktopWithXwaylandBothWindowsAreX11Windows) {
     ASSERT_FALSE(panel.isEmpty()) << "the control panel is no X11 window";
     EXPECT_TRUE(WaitFor([&] { return desktop.ClientGeometry(view).endsWith(" 500x500"); }))
         << desktop.ClientGeometry(view).toStdString();
-    // The window manager may frame the panel only after it is mapped: its extents are read again each
-    // time, and the client area is what the frame leaves of the design's outer size.
+    // The window manager may put its borders round the panel only after it is mapped: they are read
+    // again each time, and the client area is what they leave of the design's outer size.
     const auto expected = [&] {
         const QList<int> b = desktop.FrameExtents(panel);  // left, right, top, bottom
         return b.isEmpty() ? QStringLiteral("183x232")

@@ -1,11 +1,5 @@
-// The raster of the view window and the two drawing operations on it, on a real view window: pixels by
-// row access, points and pen lines in the same raster, and what reaches the screen only by a repaint.
-#include <QCoreApplication>
-#include <QImage>
-#include <QPixmap>
-#include <QScreen>
-#include <QSize>
-#include <QTest>
+// The engine's raster and the two drawing operations on it: pixels by row access, points and pen lines
+// in the same raster.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,38 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "Draw3D.h"
+#include "Engine3D.h"
+#include "RasterPixels.h"
 #include "TestSupport.h"
 
 namespace {
 
 constexpr std::int32_t Int32Min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t Int32Max = std::numeric_limits<std::int32_t>::max();
-
-struct Rgb {
-    std::uint8_t R, G, B;
-    bool operator==(const Rgb&) const = default;
-};
-void PrintTo(const Rgb& c, std::ostream* os) { *os << "(" << +c.R << ", " << +c.G << ", " << +c.B << ")"; }
-
-constexpr Rgb White = {255, 255, 255};
-
-Rgb PixelAt(const TRaster& raster, std::int32_t column, std::int32_t row) {
-    const std::uint8_t* p = raster.ScanLine(row) + 3 * column;
-    return {p[2], p[1], p[0]};
-}
-
-// The raster's pixels row by row, three bytes each, without whatever pads the rows.
-std::vector<std::uint8_t> Snapshot(const TRaster& raster) {
-    std::vector<std::uint8_t> bytes;
-    const auto rowBytes = static_cast<std::size_t>(3 * raster.Width());
-    bytes.reserve(rowBytes * static_cast<std::size_t>(raster.Height()));
-    for (std::int32_t row = 0; row < raster.Height(); ++row) {
-        const std::uint8_t* line = raster.ScanLine(row);
-        bytes.insert(bytes.end(), line, line + rowBytes);
-    }
-    return bytes;
-}
 
 // "" when equal, else where the first pixel differs.
 std::string FirstDifference(const std::vector<std::uint8_t>& actual, const std::vector<std::uint8_t>& expected,
@@ -84,7 +54,7 @@ protected:
     }
     static Point3D Pixel(double column, double row) { return {column, 500 - row, 0}; }
 
-    TDraw3D View;
+    Engine3D View;
 };
 
 TEST_F(DrawingTest, NewRasterIsWhiteAndClearImageStoresBlueGreenRedInEveryPixel) {
@@ -379,70 +349,6 @@ TEST_F(DrawingTest, FailedProjectionOrMappingDrawsNothing) {
     // The engine goes on working after the error.
     View.DrawSegment3D(good, Pixel(260, 250), 1, 2, 3);
     EXPECT_EQ(PixelAt(Raster(), 250, 250), (Rgb{1, 2, 3}));
-}
-
-// What the screen shows of the view window: the platform's copy of the window, without asking the window
-// to paint. The image stands one pixel inside the panel, so raster pixel (c, r) is window pixel (c+1, r+1).
-QImage Screen(TDraw3D& view) { return view.screen()->grabWindow(view.winId()).toImage(); }
-Rgb ScreenPixel(const QImage& screen, int column, int row) {
-    const QRgb p = screen.pixel(column + 1, row + 1);
-    return {std::uint8_t(qRed(p)), std::uint8_t(qGreen(p)), std::uint8_t(qBlue(p))};
-}
-
-// Writing and showing are separate: pixels, clears and lines reach the screen with the next repaint of
-// the image, or when the window system has the image repainted, and not before.
-TEST_F(DrawingTest, ScreenShowsNewPixelsOnlyAfterRepaint) {
-    View.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&View));
-    View.Image->Repaint();
-    QCoreApplication::processEvents();
-    ASSERT_EQ(ScreenPixel(Screen(View), 10, 10), White);
-
-    View.PutPixel(10, 10, 1, 2, 3);
-    EXPECT_EQ(ScreenPixel(Screen(View), 10, 10), White);
-    View.Image->Repaint();
-    EXPECT_EQ(ScreenPixel(Screen(View), 10, 10), (Rgb{1, 2, 3}));
-
-    View.ClearImage(10, 20, 30);
-    QImage screen = Screen(View);
-    EXPECT_EQ(ScreenPixel(screen, 10, 10), (Rgb{1, 2, 3}));
-    EXPECT_EQ(ScreenPixel(screen, 300, 400), White);
-    View.Image->Repaint();
-    screen = Screen(View);
-    for (int row = 0; row < 499; row += 7)
-        for (int column = 0; column < 499; column += 7)
-            ASSERT_EQ(ScreenPixel(screen, column, row), (Rgb{10, 20, 30})) << column << ", " << row;
-    EXPECT_EQ(ScreenPixel(screen, 498, 498), (Rgb{10, 20, 30}));
-
-    UsePixelPlane();
-    Pen().Width = 2;
-    View.DrawSegment3D(Pixel(100, 200), Pixel(400, 200), 200, 0, 100);
-    ASSERT_EQ(PixelAt(Raster(), 250, 200), (Rgb{200, 0, 100}));
-    EXPECT_EQ(ScreenPixel(Screen(View), 250, 200), (Rgb{10, 20, 30}));
-    View.Image->Repaint();
-    EXPECT_EQ(ScreenPixel(Screen(View), 250, 200), (Rgb{200, 0, 100}));
-
-    // A repaint the window system asks for shows the raster as it is then.
-    View.PutPixel(20, 30, 4, 5, 6);
-    View.ImageView->update();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(ScreenPixel(Screen(View), 20, 30), (Rgb{4, 5, 6}));
-}
-
-// The scene and the renderer know only the engine: a size set through it is the view window's too,
-// its panel and the image's widget taking it, the widget shown.
-TEST_F(DrawingTest, ImageSizeSetThroughTheEngineSizesTheViewsWidgets) {
-    Engine3D& engine = View;
-    View.ImageView->hide();  // which a new size shows again
-    for (const QSize size : {QSize(320, 240), QSize(1, 700), QSize(500, 500)}) {
-        SCOPED_TRACE(size.width());
-        engine.SetImageSize(size.width(), size.height());
-        EXPECT_EQ(QSize(Raster().Width(), Raster().Height()), size);
-        EXPECT_EQ(QSize(View.Image->Width(), View.Image->Height()), size);
-        EXPECT_EQ(View.Panel->size(), size);
-        EXPECT_EQ(View.ImageView->size(), size);
-        EXPECT_TRUE(View.ImageView->isVisibleTo(&View));
-    }
 }
 
 }  // namespace

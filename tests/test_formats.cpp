@@ -1,10 +1,8 @@
 // Whole drawings with the two extended formats, the x87 unit's and the software one: the same
 // pictures, the same fields and the same messages at the same point, over thousands of parameter
 // sets, failing ones included; ormelin-render writes byte-identical files in both builds; and the
-// sine and cosine give the same results.
+// sine and cosine give the same results. Built only where both formats are.
 #include <gtest/gtest.h>
-
-#if defined(ORMELIN_DIGEST_HARDWARE) && defined(ORMELIN_DIGEST_SOFTWARE)
 
 #include <QFile>
 #include <QProcess>
@@ -101,7 +99,7 @@ TEST(ExtendedFormats, RendererWritesTheSameFilesAndLinesInBothBuilds) {
     }
 }
 
-// The sine and cosine of the million arguments of their sweep, taken in and given back in each
+// The sine and cosine of the million arguments of their tests, taken in and given back in each
 // format: one digest (test_trigonometry holds this build's results to MPFR's).
 TEST(ExtendedFormats, SineAndCosineGiveOneDigestInBothBuilds) {
     const QByteArray unit = Output(ORMELIN_TRIG_DIGEST_HARDWARE, {}, {});
@@ -111,9 +109,3 @@ TEST(ExtendedFormats, SineAndCosineGiveOneDigestInBothBuilds) {
 }
 
 }  // namespace
-
-#else
-
-TEST(ExtendedFormats, ComparedOnlyWhereBothAreBuilt) { GTEST_SKIP() << "a build with the x87 unit's format compares the two"; }
-
-#endif

@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "Draw3D.h"
+#include "Engine3D.h"
 #include "TestSupport.h"
 
 namespace {
@@ -20,7 +20,7 @@ struct Mapping {
     double ScaleX, ScaleY, OffsetX, OffsetY;
 };
 
-void ExpectMapping(const Mapping& expected, const TDraw3D& view) {
+void ExpectMapping(const Mapping& expected, const Engine3D& view) {
     EXPECT_EQ(expected.ScaleX, view.ScaleX);
     EXPECT_EQ(expected.ScaleY, view.ScaleY);
     EXPECT_EQ(expected.OffsetX, view.OffsetX);
@@ -44,7 +44,7 @@ protected:
 
     void SetSceneWindow() { view.SetWorldWindow(-250, 300, -200, 350); }
 
-    TDraw3D view;
+    Engine3D view;
 };
 
 TEST_F(MappingTest, BeforeTheFirstWorldWindowEverythingMapsToTheTopLeftPixel) {

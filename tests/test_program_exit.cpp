@@ -14,7 +14,7 @@
 #include "Control_Panel.h"
 #include "Draw3D.h"
 #include "DisplayServers.h"
-#include "TestSupport.h"
+#include "ProjectProgram.h"
 
 namespace {
 

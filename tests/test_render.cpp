@@ -17,7 +17,6 @@
 #include "Control_Panel.h"
 #include "Draw3D.h"
 #include "ProjectProgram.h"
-#include "TestSupport.h"
 #include "Scene.h"
 
 namespace {

@@ -24,7 +24,6 @@
 #include "FileNames.h"
 #include "ProjectProgram.h"
 #include "Sweep.h"
-#include "TestSupport.h"
 
 namespace {
 

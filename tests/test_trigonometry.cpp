@@ -114,9 +114,9 @@ TEST(SineCosine, ExactCasesFromTinyToTwoToTheSixtyThree) {
     EXPECT_THROW(SineCosine::Nearest(Function::Sine, {false, std::uint64_t{1} << 63, 0}), std::domain_error);
 }
 
-// The whole sweep is this many arguments (fewer under an emulator, where ORMELIN_TRIG_SWEEP says so),
+// All of the many arguments are this many (fewer under an emulator, where ORMELIN_TRIG_SWEEP says so),
 // in slices that run side by side.
-std::uint64_t SweepSize() {
+std::uint64_t ArgumentCount() {
     const char* size = std::getenv("ORMELIN_TRIG_SWEEP");
     return size != nullptr ? std::strtoull(size, nullptr, 10) : 1'000'000;
 }
@@ -126,11 +126,11 @@ constexpr int Slices = 8;
 // round later, by bounds that must hold to the unit.
 constexpr int LowBits = 72;
 
-class Sweep : public ::testing::TestWithParam<int> {};
+class ManyArguments : public ::testing::TestWithParam<int> {};
 
-TEST_P(Sweep, EveryArgumentAgreesWithMpfrFromTheUsualAndFromALowFirstPrecision) {
+TEST_P(ManyArguments, EveryArgumentAgreesWithMpfrFromTheUsualAndFromALowFirstPrecision) {
     Oracle oracle;
-    const std::uint64_t size = SweepSize(), from = size * GetParam() / Slices, to = size * (GetParam() + 1) / Slices;
+    const std::uint64_t size = ArgumentCount(), from = size * GetParam() / Slices, to = size * (GetParam() + 1) / Slices;
     long wrong = 0, secondRounds = 0, lowSecondRounds = 0, lowThirdRounds = 0;
     for (std::uint64_t i = from; i < to; ++i) {
         const ExtendedParts x = TrigArguments::Argument(i);
@@ -156,7 +156,7 @@ TEST_P(Sweep, EveryArgumentAgreesWithMpfrFromTheUsualAndFromALowFirstPrecision) 
     EXPECT_GT(lowSecondRounds, 0);  // or the low start exercised nothing
 }
 
-INSTANTIATE_TEST_SUITE_P(Slices, Sweep, ::testing::Range(0, Slices));
+INSTANTIATE_TEST_SUITE_P(Slices, ManyArguments, ::testing::Range(0, Slices));
 
 // For x = m 2^(lead - 63) in one binade, |x - n pi/2| = (pi/2) |m g - n| with g = 2^(lead - 63) 2/pi.
 // Among all m below the denominator q_(K+1) of the next convergent of g, |m g - n| is smallest at the

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "Draw3D.h"
+#include "Engine3D.h"
 #include "TestSupport.h"
 
 namespace {
@@ -19,7 +19,7 @@ namespace {
 // Rows x, y, z; columns X, Y.
 using Matrix = std::array<std::array<double, 2>, 3>;
 
-Matrix MatrixOf(const TDraw3D& view) {
+Matrix MatrixOf(const Engine3D& view) {
     Matrix m;
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 2; ++c) m[r][c] = view.ProjectionMatrix[r][c];
@@ -74,7 +74,7 @@ protected:
         view.SetWorldWindow(-250, 300, -200, 350);
     }
 
-    TDraw3D view;
+    Engine3D view;
 };
 
 TEST_F(ViewingTest, VectorOperationsWorkInExtendedPrecisionAndStoreTheirResults) {
@@ -253,9 +253,9 @@ TEST_F(ViewingTest, OriginProjectsToTheOriginWhateverTheAngles) {
     }
 }
 
-// Every pair in the sweep either agrees with the closed form or has an angle of 0 and fails before
+// Every pair in the grid either agrees with the closed form or has an angle of 0 and fails before
 // the matrix is touched. The steps hit every multiple of 90, negative angles and angles beyond a turn.
-TEST_F(ViewingTest, SweepOfAnglesFollowsTheClosedFormOrFailsWithDivisionByZero) {
+TEST_F(ViewingTest, GridOfAnglesFollowsTheClosedFormOrFailsWithDivisionByZero) {
     view.SetViewAngles(30, 20);
     int mismatches = 0;
     std::ostringstream first;
@@ -280,10 +280,12 @@ TEST_F(ViewingTest, SweepOfAnglesFollowsTheClosedFormOrFailsWithDivisionByZero) 
 // The rounded cosine can come out one unit beyond -1 where it is -1 in exact arithmetic; then
 // 1 - c*c is negative and taken as 0, which gives the limit of the closed form.
 TEST_F(ViewingTest, CosineRoundedBeyondMinusOneGivesTheLimitingPicture) {
-    for (const auto& [horizontal, vertical] : std::initializer_list<std::pair<double, double>>{
+    for (const auto& angles : std::initializer_list<std::pair<double, double>>{
              {90, 30}, {0.0000001, 30}, {1e-100, 30}, {180, 14}, {270, 75}, {360, 30}, {810, -345}}) {
+        // A lambda may capture a structured binding only from Clang 16 on (Emscripten 3.1.6 has 14).
+        const auto [horizontal, vertical] = angles;
         SCOPED_TRACE(::testing::Message() << "angles " << horizontal << ", " << vertical);
-        ASSERT_EQ("", FaultOf([&] { view.SetViewAngles(horizontal, vertical); }));
+        ASSERT_EQ("", FaultOf([&, h = horizontal, v = vertical] { view.SetViewAngles(h, v); }));
         EXPECT_LE(Distance(ClosedForm(horizontal, vertical), MatrixOf(view)), 1e-7) << Describe(MatrixOf(view));
     }
     view.SetViewAngles(90, 30);

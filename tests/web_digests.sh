@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The browser edition's engine under node against this build's: the cross build's parameter sets drawn
 # by both, line for line the same fields, pictures and messages; and one digest of the sine and cosine
-# over their sweep.
+# over their many arguments.
 #   web_digests.sh WEB_TOOLS_DIR DRAW_DIGEST TRIG_DIGEST
 set -euo pipefail
 tools=$1 draw=$2 trig=$3

@@ -1,4 +1,4 @@
-// trig-digest: the engine's sine and cosine over the sweep's arguments (TrigArguments.h), as this
+// trig-digest: the engine's sine and cosine over the tests' many arguments (TrigArguments.h), as this
 // build's extended format takes them in and gives them back, in one digest: every build, on every
 // processor, must print the same line.
 //   trig-digest [COUNT]   (the first COUNT arguments, 1,000,000 unless given)

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QTest>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -19,7 +18,7 @@
 #include <tuple>
 #include <vector>
 
-#include "Draw3D.h"
+#include "Engine3D.h"
 #include "Parameters.h"
 #include "Raster.h"
 #include "Scene.h"
@@ -34,14 +33,14 @@ bool IsSystemMessage(const std::string& message) {
     return false;
 }
 
-// The view through which the scene drives a real view, counting the engine operations that
+// The view through which the scene drives a real engine, counting the engine operations that
 // complete; with a limit it stops the scene before that operation, as if the drawing had failed there.
 struct StopDrawing {};
 
 struct CountingView {
-    CountingView(TDraw3D& view, long limit) : View(view), Image(view.Image), Limit(limit) {}
+    CountingView(Engine3D& view, long limit) : View(view), Image(view.Image), Limit(limit) {}
 
-    TDraw3D& View;
+    Engine3D& View;
     TImage* Image;
     long Limit, Done = 0;
     Point3D PointA, PointB;
@@ -74,16 +73,12 @@ constexpr std::int32_t W = 23, H = 37;
 constexpr std::ptrdiff_t RowBytes = 3 * std::ptrdiff_t{W};
 constexpr std::uint8_t Guard = 0x5A;
 
-class Sweep : public ::testing::Test {
+class AnyAngle : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        Drawn = new TDraw3D;
-        Replayed = new TDraw3D;
-        for (TDraw3D* view : {Drawn, Replayed}) {
-            view->SetImageSize(W, H);
-            view->show();  // the repaints read the rows they bring to the screen too
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
-        }
+        Drawn = new Engine3D;
+        Replayed = new Engine3D;
+        for (Engine3D* view : {Drawn, Replayed}) view->SetImageSize(W, H);
         ASSERT_GT(Drawn->Image->Raster.BytesPerLine(), RowBytes);
     }
     static void TearDownTestSuite() {
@@ -91,20 +86,20 @@ protected:
         delete Replayed;
     }
 
-    static void SetGuards(TDraw3D& view) {
+    static void SetGuards(Engine3D& view) {
         TRaster& raster = view.Image->Raster;
         for (std::int32_t row = 0; row < H; ++row)
             std::memset(raster.ScanLine(row) + RowBytes, Guard,
                         static_cast<std::size_t>(raster.BytesPerLine() - RowBytes));
     }
-    static bool GuardsIntact(TDraw3D& view) {
+    static bool GuardsIntact(Engine3D& view) {
         TRaster& raster = view.Image->Raster;
         for (std::int32_t row = 0; row < H; ++row)
             for (std::ptrdiff_t i = RowBytes; i < raster.BytesPerLine(); ++i)
                 if (raster.ScanLine(row)[i] != Guard) return false;
         return true;
     }
-    static std::vector<std::uint8_t> Pixels(TDraw3D& view) {
+    static std::vector<std::uint8_t> Pixels(Engine3D& view) {
         std::vector<std::uint8_t> pixels;
         for (std::int32_t row = 0; row < H; ++row) {
             const std::uint8_t* line = view.Image->Raster.ScanLine(row);
@@ -118,7 +113,7 @@ protected:
         long Steps = 0;  // the engine operations done before the failure
     };
 
-    // One whole drawing on a real view. On a failure the scene is driven again on a second view and
+    // One whole drawing on a real engine. On a failure the scene is driven again on a second one and
     // stopped right before the failing step, and both rasters must agree byte for byte.
     static Outcome Draw(const SceneParameters& p) {
         SetGuards(*Drawn);
@@ -153,7 +148,7 @@ protected:
         return text;
     }
 
-    static inline TDraw3D *Drawn, *Replayed;
+    static inline Engine3D *Drawn, *Replayed;
 };
 
 // Clearing, the world window, the angles, three faces and three axes.
@@ -170,7 +165,7 @@ const double Boundaries[] = {
     1e-300, -1e-300, 1e-160, 4e-153, 5e-153, 1e-152, 1e-20, SmallestDenormal,
 };
 
-TEST_F(Sweep, WholeDrawingsFailOnlyWithTheSystemMessagesAndKeepWhatWasDrawnBefore) {
+TEST_F(AnyAngle, WholeDrawingsFailOnlyWithTheSystemMessagesAndKeepWhatWasDrawnBefore) {
     // Each boundary as the horizontal angle with the default vertical one, and the other way round,
     // with the three cuts at the ends and the middle of the axis.
     int drawings = 0, failures = 0;
@@ -208,14 +203,14 @@ TEST_F(Sweep, WholeDrawingsFailOnlyWithTheSystemMessagesAndKeepWhatWasDrawnBefor
         EXPECT_EQ(outcome.Failure, Msg::ScanLineOutOfRange) << Describe(p);
         EXPECT_GE(outcome.Steps, StepsBeforeTheCut) << Describe(p);
     }
-    // Both kinds of ending must be in the sweep, or it shows nothing.
+    // Both kinds of ending must be among the pairs, or it shows nothing.
     EXPECT_GT(failures, 10);
     EXPECT_LT(failures, drawings - 10);
 }
 
 // The texts Start reads, through the same conversions: what is not a number gives a defined angle,
 // and only a value beyond the double range stops Start, with the overflow message.
-TEST_F(Sweep, TypedAnglesFailOnlyWithTheSystemMessages) {
+TEST_F(AnyAngle, TypedAnglesFailOnlyWithTheSystemMessages) {
     const char* texts[] = {"nan", "NaN", "inf", "-inf", "1e400", "-1e400", "-0", "0", " -30 ", "1e-400", "1e21",
                            "1e300", "0x1p3", "", " ", "90", "1e-160", "$FF", "12,5", "1.5e1", "360.", ".5"};
     for (const char* alfa : texts) {
@@ -232,7 +227,7 @@ TEST_F(Sweep, TypedAnglesFailOnlyWithTheSystemMessages) {
     }
 }
 
-std::array<std::uint64_t, 6> MatrixBits(const TDraw3D& view) {
+std::array<std::uint64_t, 6> MatrixBits(const Engine3D& view) {
     std::array<std::uint64_t, 6> bits{};
     for (int i = 0; i < 6; ++i) bits[i] = std::bit_cast<std::uint64_t>(view.ProjectionMatrix[i / 2][i % 2]);
     return bits;
@@ -242,7 +237,7 @@ std::array<std::uint64_t, 6> MatrixBits(const TDraw3D& view) {
 // corners of the faces and of the cut, and the ends of the axes and edges. A pair is refused by the
 // transform with an arithmetic message and leaves the matrix as it was, or gives a matrix whose images
 // of the unit vectors are no longer than 1, with which every point of the scene maps to a pixel.
-TEST_F(Sweep, ThousandsOfAnglePairsGiveOnlyTheSystemMessages) {
+TEST_F(AnyAngle, ThousandsOfAnglePairsGiveOnlyTheSystemMessages) {
     std::vector<double> angles(std::begin(Boundaries), std::end(Boundaries));
     for (double a = -720; a <= 720; a += 15) angles.push_back(a);
     std::mt19937_64 bits(20240611);
