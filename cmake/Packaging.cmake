@@ -58,5 +58,5 @@ if(ORMELIN_TESTS AND NOT CMAKE_CROSSCOMPILING)
             ${ORMELIN_APP_ID} "${icon_sizes}" $<TARGET_FILE:ormelin-render>
             ${CMAKE_SOURCE_DIR}/data/ormelin.metainfo.xml.in)
   set_tests_properties(package_deb_installs_and_runs PROPERTIES
-    TIMEOUT 180 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CPACK=${CMAKE_CPACK_COMMAND}")
+    TIMEOUT 180 LABELS slow ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CPACK=${CMAKE_CPACK_COMMAND}")
 endif()
