@@ -1,4 +1,4 @@
-// The engine's correctly rounded sine and cosine, per call: over the arguments of their test sweep
+// The engine's correctly rounded sine and cosine, per call: over the million arguments of their tests
 // (every binade up to 2^63, neighbours of multiples of pi/2 among them), over the radians of whole
 // degrees as the viewing transform gives them, and at a first precision of 72 bits, which sends about
 // two arguments in five to a second round. A drawing takes four calls; the target is under 50 us each.
@@ -15,7 +15,7 @@ namespace {
 
 using Extended::Ext;
 
-std::vector<Ext> SweepArguments() {
+std::vector<Ext> TestArguments() {
     std::vector<Ext> arguments;
     for (std::uint64_t i = 0; i < 4096; ++i) arguments.push_back(Extended::FromParts(TrigArguments::Argument(i)));
     return arguments;
@@ -38,8 +38,8 @@ void Calls(benchmark::State& state, const std::vector<Ext>& arguments) {
     }
 }
 
-void SineOverTheSweep(benchmark::State& state) { Calls<Extended::Sine>(state, SweepArguments()); }
-void CosineOverTheSweep(benchmark::State& state) { Calls<Extended::Cosine>(state, SweepArguments()); }
+void SineOverTheTestArguments(benchmark::State& state) { Calls<Extended::Sine>(state, TestArguments()); }
+void CosineOverTheTestArguments(benchmark::State& state) { Calls<Extended::Cosine>(state, TestArguments()); }
 void SineOfWholeDegrees(benchmark::State& state) { Calls<Extended::Sine>(state, DegreeArguments()); }
 void CosineOfWholeDegrees(benchmark::State& state) { Calls<Extended::Cosine>(state, DegreeArguments()); }
 
@@ -53,8 +53,8 @@ void SineFromALowFirstPrecision(benchmark::State& state) {
     }
 }
 
-BENCHMARK(SineOverTheSweep)->Unit(benchmark::kMicrosecond);
-BENCHMARK(CosineOverTheSweep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SineOverTheTestArguments)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CosineOverTheTestArguments)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SineOfWholeDegrees)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CosineOfWholeDegrees)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SineFromALowFirstPrecision)->Unit(benchmark::kMicrosecond);

@@ -3,7 +3,7 @@
 # compilers and multiarch arm64 libraries, runs the whole test suite there under qemu's user-mode
 # emulator, then draws the same parameter sets with the arm64 build and with this machine's build,
 # which must agree to the byte: picture, view fields and message; takes the sine and cosine of the
-# million arguments of their sweep in both, which must give one digest; and makes the arm64 Debian
+# million arguments of their tests in both, which must give one digest; and makes the arm64 Debian
 # package.
 # Installs what it needs.
 #   scripts/cross-arm64.sh [CTEST-ARGUMENTS...]

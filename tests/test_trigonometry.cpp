@@ -114,10 +114,10 @@ TEST(SineCosine, ExactCasesFromTinyToTwoToTheSixtyThree) {
     EXPECT_THROW(SineCosine::Nearest(Function::Sine, {false, std::uint64_t{1} << 63, 0}), std::domain_error);
 }
 
-// All of the many arguments are this many (fewer under an emulator, where ORMELIN_TRIG_SWEEP says so),
+// All of the many arguments are this many (fewer under an emulator, where ORMELIN_TRIG_ARGUMENTS says so),
 // in slices that run side by side.
 std::uint64_t ArgumentCount() {
-    const char* size = std::getenv("ORMELIN_TRIG_SWEEP");
+    const char* size = std::getenv("ORMELIN_TRIG_ARGUMENTS");
     return size != nullptr ? std::strtoull(size, nullptr, 10) : 1'000'000;
 }
 constexpr int Slices = 8;
