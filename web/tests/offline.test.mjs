@@ -138,7 +138,7 @@ test('a new build from the same address replaces the old one whole on the next l
   assert.deepEqual(used.resources.filter((name) => !name.endsWith(`?v=${b}`)), []);
   assert.deepEqual(asked.filter((url) => url.includes(`?v=${a}`)), [], 'a file of build A was asked for');
   // B's worker takes over and drops A's cache; with the network gone again, B is what starts.
-  await page.waitForFunction(async (b) => (await caches.keys()).every((name) => name.split(' ')[1] === b) &&
+  await page.waitForFunction(async (version) => (await caches.keys()).every((name) => name.split(' ')[1] === version) &&
     (await caches.keys()).length === 1, {timeout: 30000, polling: 100}, b);
   await stopped(second.server);
   await page.reload();
