@@ -13,15 +13,21 @@ case ${1:-} in
   '') ;;
   *) echo "usage: lint-web.sh [--fix]" >&2; exit 2 ;;
 esac
+# Debian's node and npm, as the tests' set-up installs them (scripts/setup.sh).
+if ! command -v npm >/dev/null; then
+  sudo=()
+  ((EUID == 0)) || sudo=(sudo)
+  "${sudo[@]}" apt-get update -q
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends nodejs npm
+fi
 if [[ ! -d $lint/node_modules || $lint/package-lock.json -nt $lint/node_modules ]]; then
   (cd "$lint" && npm ci --no-audit --no-fund --loglevel=error)
   touch "$lint/node_modules"
 fi
 cd "$root"
 # The JavaScript, and the JSON that people write (npm writes the lock files).
-mapfile -t files < <(git ls-files --cached --others --exclude-standard -- 'web/*.js' 'web/*.mjs' 'web/*.json' \
-                       'bench/web/*.js' 'bench/web/*.mjs' 'bench/web/*.json' | grep -v 'package-lock\.json$' |
-                     while read -r file; do [[ -f $file ]] && echo "$file"; done)
+mapfile -t files < <(find web bench/web -name node_modules -prune -o -type f \( -name '*.js' -o -name '*.mjs' \
+                       -o -name '*.json' \) ! -name package-lock.json -print | LC_ALL=C sort)
 scripts=()
 for file in "${files[@]}"; do [[ $file == *.json ]] || scripts+=("$file"); done
 eslint=("$lint/node_modules/.bin/eslint" --config "$lint/eslint.config.js" --max-warnings 0)
