@@ -43,7 +43,12 @@ after(async () => {
 });
 
 
-const ready = (page) => page.waitForSelector('#Button1:not([disabled])', {timeout: 30000});
+// Start enabled, and the drawing of the view in the address (the last Start's, once reloaded) ended:
+// typing during it would wait for its end, and a held Control+A is dropped as on the desktop.
+const ready = async (page) => {
+  await page.waitForSelector('#Button1:not([disabled])', {timeout: 30000});
+  await page.waitForSelector('#Image[aria-busy="false"]', {timeout: 30000});
+};
 
 // Types a set in, presses Start and holds the canvas and the error box to ormelin-render's.
 async function drawsAsRenderer(page, set) {
