@@ -1,8 +1,7 @@
 // The worker that draws: the worker of this page's build, asked for with the version this module was
 // loaded with, or, in the single file ormelin.html, made from the source written into the page, which
-// a file on disk needs (browsers refuse a file's workers). The site's worker is a module, which imports
-// the engine and the protocol; the single file's is the same code made one classic script, engine first,
-// as a Blob URL's module worker cannot be relied on in a page opened from disk.
+// a file on disk needs (browsers refuse a file's workers). Either is a classic script that the build
+// step makes of worker.js and the modules it imports (tools/bundle.mjs).
 import {control} from './controls.js';
 import {withFullStop} from './error-box.js';
 
@@ -21,7 +20,7 @@ export class EngineWorker {
       const inline = control('WorkerSource');
       this.worker = inline
         ? new Worker(URL.createObjectURL(new Blob([inline.textContent], {type: 'text/javascript'})))
-        : new Worker(new URL(`worker.js${new URL(import.meta.url).search}`, import.meta.url), {type: 'module'});
+        : new Worker(new URL(`worker.js${new URL(import.meta.url).search}`, import.meta.url));
       this.worker.onmessage = ({data}) => onMessage(data);
       this.worker.onerror = onError;
     } catch (error) {

@@ -1,8 +1,8 @@
 // The drawing's own thread: the engine module, the view window's raster inside it, and Start run to
 // its end here, so that the page stays responsive while the picture grows. Every repaint of a Start
 // posts the changed rectangle to the page at once.
-// A module worker: the site's build step asks for its imports with the worker's own version, so that
-// the engine is this build's. The single file makes it one classic script, engine first.
+// Written as a module; the build step makes it one classic script with what it imports, behind the
+// engine of the worker's own build (tools/bundle.mjs).
 import OrmelinEngine from './ormelin-engine.js';
 import {done, drawn, MessageType, ready, repaint} from './protocol.js';
 

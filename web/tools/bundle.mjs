@@ -71,7 +71,7 @@ function site(stage, out) {
     icon.src = versioned(icon.src);
   }
   const written = new Map(contents);
-  for (const name of names.filter((name) => name.endsWith('.js') && name !== 'sw.js')) {
+  for (const name of names.filter((name) => name.endsWith('.js') && name !== 'sw.js' && name !== 'worker.js')) {
     const text = contents.get(name).toString('utf8');
     const imported = text.replace(importLine, (all, before, path, after) => {
       if (!contents.has(path)) fail(`${name} imports ${path}, which is not in the site`);
@@ -79,6 +79,9 @@ function site(stage, out) {
     });
     if (imported !== text) written.set(name, Buffer.from(imported));
   }
+  // The worker is one classic script, which loads the engine with the worker's own version.
+  const read = (name) => contents.get(name).toString('utf8');
+  written.set('worker.js', Buffer.from(`importScripts('ormelin-engine.js' + location.search);\n${workerScript(read)}`));
   written.set('index.html', Buffer.from(page));
   written.set('manifest.webmanifest', Buffer.from(`${JSON.stringify(manifest, null, 2)}\n`));
   written.set('ormelin-engine.js',
@@ -145,6 +148,15 @@ function asOneScript(read, entry, given = {}) {
   return `{\nconst modules = {};\n${parts.join('\n')}\n}\n`;
 }
 
+// The worker and the protocol it imports as one classic script, which finds the engine (a classic
+// script too) loaded in front of it. As a module worker, WebKitGTK's page crashed now and then while
+// a Start drew; as a classic one it has not.
+function workerScript(read) {
+  const worker = asOneScript(read, 'worker.js', {'ormelin-engine.js': '{default: OrmelinEngine}'});
+  if (worker.includes('import.meta')) fail('the worker cannot know its own address as a classic script');
+  return worker;
+}
+
 function single(stage, engine, out) {
   const read = (name) => readFileSync(join(stage, name), 'utf8');
   let page = read('index.html');
@@ -163,11 +175,8 @@ function single(stage, engine, out) {
   page = page.replace(/<link\b[^>]*\srel="(?:manifest|apple-touch-icon)"[^>]*>\n?/g, '');
   const fetched = /<(?:link|script|img|source|iframe)\b[^>]*\s(?:href|src)="(?!data:|#)([^"]*)"/i.exec(page);
   if (fetched) fail(`the single file would still fetch ${fetched[1]}`);
-  // The worker's source, engine first, one classic script: the page starts it from a Blob URL, and the
-  // worker takes the engine from there instead of importing it.
-  const worker = asOneScript(read, 'worker.js', {'ormelin-engine.js': '{default: OrmelinEngine}'});
-  if (worker.includes('import.meta')) fail('the worker cannot know its own address in the single file');
-  const workerSource = `${replaceOnce(readFileSync(engine, 'utf8'), mark, '', engine)}\n${worker}`;
+  // The worker's source, engine first: the page starts it from a Blob URL.
+  const workerSource = `${replaceOnce(readFileSync(engine, 'utf8'), mark, '', engine)}\n${workerScript(read)}`;
   const body = [`<script type="text/plain" id="WorkerSource">\n${inline(workerSource, 'script', 'the worker')}</script>`,
                 `<script type="module">\n${inline(asOneScript(read, entry), 'script', entry)}</script>`].join('\n');
   page = replaceOnce(page, '</body>', `${body}\n</body>`, 'index.html');
