@@ -1,9 +1,7 @@
 // Input to either window waits while a drawing runs, as it waits on the desktop while Start draws:
 // clicks, keys and pasted text are held, then given to the controls in their order once the drawing
 // has ended. A held click on Start begins the next drawing, and what follows it waits again.
-'use strict';
-
-class InputQueue {
+export class InputQueue {
   constructor(root, tabOrder, passes = () => false) {
     this.root = root;
     this.tabOrder = tabOrder;  // () => the focusable controls in their tab order
@@ -109,7 +107,7 @@ function arrowInGroup(radio, key) {
 }
 
 // A slider's keys: the arrows step by one, Page Up and Page Down by ten, Home and End to either end.
-function slide(slider, key) {
+export function slide(slider, key) {
   const value = Number(slider.value), step = {ArrowRight: 1, ArrowUp: 1, ArrowLeft: -1, ArrowDown: -1, PageUp: 10, PageDown: -10}[key];
   const to = key === 'Home' ? slider.min : key === 'End' ? slider.max : step ? String(value + step) : null;
   if (to === null) return;

@@ -5,10 +5,8 @@
 // due k periods after the first, and one that is not drawn by then is shown once it is, counted as
 // late, and the frames after it keep their period from it, so that the player never runs faster than
 // asked.
-'use strict';
-
 // The sweep the four texts make, or the reason they make none: the renderer's rules and limits.
-function readSweep(name, fromText, toText, stepText, fpsText) {
+export function readSweep(name, fromText, toText, stepText, fpsText) {
   // The renderer reads them as C++'s from_chars does: a plain decimal number, no sign but minus.
   const number = (text) => (/^-?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?$/.test(text) ? Number(text) : NaN);
   const [from, to, step] = [fromText, toText, stepText].map(number);
@@ -38,12 +36,12 @@ const sweepValue = ({from, step}, k) => from + k * step;
 
 // The value's text as it is typed into its box: the shortest that reads back as the same double
 // (the coordinate's a whole number); -0 keeps its sign, as the renderer's text keeps it.
-function sweepText(sweep, k) {
+export function sweepText(sweep, k) {
   const value = sweepValue(sweep, k);
   return Object.is(value, -0) && sweep.name !== 'coordinate' ? '-0' : String(value === 0 ? 0 : value);
 }
 
-class Player {
+export class Player {
   // draw(k, text, generation): asks the worker for frame k, the swept value's text `text`;
   // show(k, frame): puts a drawn frame ({pixels, message}) on the screen;
   // changed(): the player's state to be shown anew (playing or not, the frame, the late count).
@@ -63,6 +61,10 @@ class Player {
     this.shownPlaying = 0;
     this.due = null;         // when the next frame is due, from the first one shown
     this.missed = false;     // the frame due was not drawn in time
+  }
+
+  setLoop(loop) {
+    this.loop = loop;
   }
 
   static Ahead = 6;      // frames drawn ahead while playing

@@ -1,14 +1,14 @@
-// The sliders of the Explore panel: each writes its value into its edit box as typed and draws what
+// The sliders of the Explore section: each writes its value into its edit box as typed and draws what
 // Start draws for the boxes' texts then, shown whole. Drawings never queue: while one is drawn, only
 // the newest value waits, so that the picture follows the hand and is always the whole drawing of a
 // value the slider passed.
-'use strict';
+import {slide} from './input-queue.js';
 
-class Sliders {
-  // pairs: [[slider, edit box, output], ...]; draw(): asks for the drawing of the boxes' texts;
+export class Sliders {
+  // parts: [{slider, edit (its box), output}, ...]; draw(): asks for the drawing of the boxes' texts;
   // settled(message): the newest value's drawing is shown, with its message when it failed.
-  constructor(pairs, {draw, settled}) {
-    Object.assign(this, {pairs, draw, settled});
+  constructor(parts, {draw, settled}) {
+    Object.assign(this, {parts, draw, settled});
     this.drawing = false;
     this.waiting = false;
     this.held = false;       // a slider held by the pointer: its value is not settled yet
@@ -16,7 +16,7 @@ class Sliders {
     const released = () => this.released();
     addEventListener('pointerup', released, true);
     addEventListener('pointercancel', released, true);
-    for (const [slider, edit, output] of pairs) {
+    for (const {slider, edit, output} of parts) {
       slider.addEventListener('pointerdown', () => { this.held = true; });
       slider.addEventListener('input', () => this.moved(slider, edit, output));
       // Page Up and Page Down step by ten, as the arrow keys step by one (browsers step a tenth of the range).
@@ -34,6 +34,11 @@ class Sliders {
     output.value = slider.value;
     if (this.drawing) this.waiting = true;
     else this.ask();
+  }
+
+  // Start draws the boxes' texts as they are now: a value that waited is not drawn after it.
+  dropWaiting() {
+    this.waiting = false;
   }
 
   ask() {
@@ -70,6 +75,6 @@ class Sliders {
 
   // All sliders where their boxes' texts put them.
   followAll() {
-    for (const pair of this.pairs) this.follow(...pair);
+    for (const {slider, edit, output} of this.parts) this.follow(slider, edit, output);
   }
 }

@@ -50,7 +50,7 @@ self.addEventListener('activate', (event) => {
   })());
 });
 
-async function navigation(request) {
+async function pageFromNetwork(request) {
   try {
     return await fetch(request);
   } catch (error) {
@@ -60,7 +60,7 @@ async function navigation(request) {
   }
 }
 
-async function file(request) {
+async function keptFile(request) {
   const kept = new URL(request.url).searchParams.get('v') === version
     ? await caches.match(request, {cacheName})
     : await caches.match(request);
@@ -70,6 +70,6 @@ async function file(request) {
 self.addEventListener('fetch', (event) => {
   const {request} = event;
   if (request.method !== 'GET' || !request.url.startsWith(self.registration.scope)) return;
-  if (request.mode === 'navigate') event.respondWith(navigation(request));
-  else if (new URL(request.url).searchParams.has('v')) event.respondWith(file(request));
+  if (request.mode === 'navigate') event.respondWith(pageFromNetwork(request));
+  else if (new URL(request.url).searchParams.has('v')) event.respondWith(keptFile(request));
 });

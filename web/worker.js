@@ -1,10 +1,10 @@
 // The drawing's own thread: the engine module, the view window's raster inside it, and Start run to
 // its end here, so that the page stays responsive while the picture grows. Every repaint of a Start
 // posts the changed rectangle to the page at once.
-'use strict';
-// The engine of this worker's build (its version is in the worker's address); the single file puts the
-// engine in front of this script instead.
-if (typeof OrmelinEngine === 'undefined') importScripts('ormelin-engine.js' + location.search);
+// Written as a module; the build step makes it one classic script with what it imports, behind the
+// engine of the worker's own build (tools/bundle.mjs).
+import OrmelinEngine from './ormelin-engine.js';
+import {done, drawn, MessageType, ready, repaint} from './protocol.js';
 
 const encoder = new TextEncoder();
 let engine = null;
@@ -20,8 +20,8 @@ function textIn(module, text) {
 
 // Calls one of the engine's drawings with the three texts, the radio buttons' states and any further
 // arguments; its message when it stopped with one, else null.
-function draw(entry, {alfa, beta, coor, red, green, blue}, ...further) {
-  const texts = [alfa, beta, coor].map((text) => textIn(engine, text));
+function draw(entry, {horizontal, vertical, coordinate, red, green, blue}, ...further) {
+  const texts = [horizontal, vertical, coordinate].map((text) => textIn(engine, text));
   try {
     if (texts.includes(0)) return 'Out of memory';
     const [a, b, c] = texts;
@@ -38,7 +38,7 @@ function start(request) {
   // An error leaves what was drawn after the last repaint; the screen shows all of it.
   if (message) engine._ShowRest();
   const drawing = performance.now() - begun;  // for the benchmark: the engine's part of a Start
-  postMessage({type: 'done', message, drawing});
+  postMessage(done(message, drawing));
 }
 
 // A slider's picture or a sweep's frame: drawn whole, then posted as one picture (null when the
@@ -46,11 +46,11 @@ function start(request) {
 let whole = null, drawingWhole = false;
 function picture(request) {
   drawingWhole = true;
-  const message = draw(engine._Picture, request, request.type === 'frame');
+  const message = draw(engine._Picture, request, request.type === MessageType.Frame);
   drawingWhole = false;
   const pixels = whole;
   whole = null;
-  postMessage({...request, message, pixels}, pixels ? [pixels] : []);
+  postMessage(drawn(request, message, pixels), pixels ? [pixels] : []);
 }
 
 // Browsers compile WebAssembly in tiers: a quick first tier at once, the optimised code later, in the
@@ -80,14 +80,14 @@ OrmelinEngine({
   showRectangle(pixels, left, top, width, height) {
     if (warming) return;
     if (drawingWhole) whole = pixels.buffer;
-    else postMessage({type: 'repaint', pixels: pixels.buffer, left, top, width, height}, [pixels.buffer]);
+    else postMessage(repaint(pixels.buffer, left, top, width, height), [pixels.buffer]);
   },
 }).then((module) => {
   engine = module;
   const failed = engine._SetDraw3D();
-  postMessage({type: 'ready', message: failed ? engine.UTF8ToString(failed) : null, warmUp: failed ? [] : warmUp()});
+  postMessage(ready(failed ? engine.UTF8ToString(failed) : null, failed ? [] : warmUp()));
   onmessage = ({data}) => {
-    if (data.type === 'start') start(data);
-    else if (data.type === 'picture' || data.type === 'frame') picture(data);
+    if (data.type === MessageType.Start) start(data);
+    else if (data.type === MessageType.Picture || data.type === MessageType.Frame) picture(data);
   };
 });

@@ -1,4 +1,4 @@
-// The Explore panel's speed in real browsers, the page at 1366 by 768 with the panel open. First the
+// The Explore section's speed in real browsers, the page at 1366 by 768 with the section open. First the
 // horizontal angle's slider dragged by the mouse to and fro for 3 s, a move every 8 ms, so that its
 // values come faster than the pictures: the whole pictures (putImageData of 500 by 500) the canvas gets
 // a second, and the time from the last value's input event to its picture. Then each of the player's
@@ -13,7 +13,7 @@
 // ready, before anything measured, and the drag is one chain of WebDriver's actions, timed by the driver.
 // ORMELIN_BENCH_PARTS=drag,play chooses the parts; ORMELIN_BENCH_FRAMES=N plays at most N frames a preset.
 // Each measurement is a fresh load, so that no drawing carries over; a fresh profile too, but in
-// WebKit, whose one session keeps the panel's state from load to load.
+// WebKit, whose one session keeps the section's state from load to load.
 import {cpus} from 'node:os';
 import {resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
@@ -56,6 +56,7 @@ function probe() {
 function played(frames, limit, from) {
   return new Promise((done) => {
     const begun = performance.now();
+    const {player} = window.ormelinPage;
     const timer = setInterval(() => {
       if (player.shownPlaying < frames && player.playing && performance.now() - begun < limit) return;
       clearInterval(timer);
@@ -74,7 +75,7 @@ function timing(puts, fps) {
           rushed: waits.filter((wait) => wait < 500 / fps).length, longest: Math.max(...waits)};
 }
 
-// A fresh load at the benchmark's size, ready for Start, the Explore panel open.
+// A fresh load at the benchmark's size, ready for Start, the Explore section open.
 async function openPage(browser, address) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
@@ -99,10 +100,10 @@ function hand({x, width}, ms) {
 function settled() {
   return new Promise((done) => {
     const timer = setInterval(() => {
-      if (sliders.drawing) return;
+      if (window.ormelinPage.sliders.drawing) return;
       clearInterval(timer);
       const {inputs, puts} = window.ormelinBench;
-      done({inputs, puts, last: shown?.horizontal, value: document.getElementById('SlideAlfa').value,
+      done({inputs, puts, last: window.ormelinPage.shown?.horizontal, value: document.getElementById('SlideAlfa').value,
             error: document.getElementById('ErrorBox').open && document.getElementById('ErrorBoxMessage').textContent});
     }, 20);
   });
@@ -172,7 +173,7 @@ async function webKitOpen(webkit, address, scriptMs) {
     const found = await webkit.session('POST', '/element', {using: 'css selector', value: selector});
     await webkit.session('POST', `/element/${Object.values(found)[0]}/click`, {});
   };
-  // The panel is kept open from the load before: the same profile.
+  // The section is kept open from the load before: the same profile.
   if (!(await webkit.script("return document.getElementById('Explore').open"))) await click('#ExploreCaption');
   return click;
 }
@@ -219,7 +220,7 @@ for (const kind of installed) {
 const {server, address} = await serve(site);
 try {
   console.log(`The Explore panel at ${viewport.width} by ${viewport.height}, open; ${cpus().length} processors (${cpus()[0]?.model})`);
-  for (const kind of kinds.filter((kind) => !installed.includes(kind))) console.log(`  ${kind}: not installed`);
+  for (const kind of kinds.filter((name) => !installed.includes(name))) console.log(`  ${kind}: not installed`);
   for (const {kind, version} of browsers) console.log(`  ${kind}: ${version}`);
 
   if (parts.includes('drag')) {

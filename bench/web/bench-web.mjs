@@ -13,7 +13,7 @@
 // before the page's own, so there the messages are not counted and ready is the page's 'ready' mark.
 // ORMELIN_BENCH_PARTS=node,page chooses the parts; ORMELIN_BENCH_VERBOSE=1 prints each load's figures,
 // the time of each Start and, in brackets, the engine's part of it in the worker.
-// The Explore panel's sliders and player have their own benchmark, bench-explore.mjs.
+// The Explore section's sliders and player have their own benchmark, bench-explore.mjs.
 import {spawn} from 'node:child_process';
 import {existsSync} from 'node:fs';
 import {resolve} from 'node:path';
@@ -135,8 +135,9 @@ async function pageLoad(browser, address) {
       await page.evaluate((count) => window.ormelinBench.ended(count), n);
     }
     const {ready, clicks, ends, warm, engine, error} = await page.evaluate(() => {
-      const {ready, clicks, ends, warm, engine} = window.ormelinBench;
-      return {ready, clicks, ends, warm, engine, error: document.getElementById('ErrorBox').open};
+      const bench = window.ormelinBench;
+      return {ready: bench.ready, clicks: bench.clicks, ends: bench.ends, warm: bench.warm, engine: bench.engine,
+              error: document.getElementById('ErrorBox').open};
     });
     if (error || clicks.length !== starts) throw new Error('a Start did not draw');
     return {ready, warm, engine, starts: clicks.map((click, i) => ends[i] - click)};

@@ -7,7 +7,7 @@
 # they can be fixed. Nothing is fetched from outside: the page is local and Chromium's background
 # connections are off. The JSON reports stay in a temporary folder, whose path is printed.
 #   bench/web/lighthouse.sh [--desktop] [--explore] [--runs N] [SITE]   SITE: ORMELIN_SITE, or build-web/site
-# --explore audits the page as a visitor who left the Explore panel open finds it: each run's own
+# --explore audits the page as a visitor who left the Explore section open finds it: each run's own
 # profile gets localStorage 'ormelin-explore' = 'open' first, from a missing page of the same origin
 # (through web/tests' puppeteer-core), so that nothing of the site is loaded or kept before the audit,
 # and Lighthouse is told to leave that storage as it is.

@@ -103,7 +103,7 @@ for (const animation of animations) {
         });
         image.src = source;
         await loaded;
-        return {size: [image.naturalWidth, image.naturalHeight], difference: difference(image, await reference(first))};
+        return {size: [image.naturalWidth, image.naturalHeight], difference: window.difference(image, await window.reference(first))};
       }, `${animation.file}.webp`, framePath(animation, 0));
       assert.deepEqual(shown.size, [500, 500]);
       assert.equal(shown.difference, null, 'the <img> against frame 0');
@@ -121,7 +121,7 @@ for (const animation of animations) {
       for (let k = 0; k < track.frameCount; ++k) {
         const {image} = await decoder.decode({frameIndex: k});
         frames.push({duration: image.duration,
-                     difference: k < references.length ? difference(image, await reference(references[k])) : null});
+                     difference: k < references.length ? window.difference(image, await window.reference(references[k])) : null});
         image.close();
       }
       // Infinity does not survive the trip back as itself.

@@ -126,18 +126,18 @@ test('Start draws every set as ormelin-render draws it, failing sets included', 
   for (const set of cases) {
     await t.test(set.name, async () => {
       const expected = await rendered(set);
-      const before = await canvasPixels(page);
+      const previous = await canvasPixels(page);
       await typeInto(page, 'EditAlfa', set.alfa ?? '30');
       await typeInto(page, 'EditBeta', set.beta ?? '20');
       await typeInto(page, 'EditCoor', set.coor ?? '128');
       await page.click(`#${{red: 'Red', green: 'Green', blue: 'Blue'}[set.axis ?? 'red']}Button`);
       await start(page);
-      const after = await canvasPixels(page);
+      const drawn = await canvasPixels(page);
       // A set that fails while its texts are read leaves the previous picture, where the renderer has
       // only its white raster.
       const failsBeforeClearing = expected.message !== '' && expected.pixels.every((byte) => byte === 255);
-      const wanted = failsBeforeClearing && !after.equals(expected.pixels) ? before : expected.pixels;
-      assert.ok(after.equals(wanted), `the canvas differs from the renderer's picture in ${differences(after, wanted)}`);
+      const wanted = failsBeforeClearing && !drawn.equals(expected.pixels) ? previous : expected.pixels;
+      assert.ok(drawn.equals(wanted), `the canvas differs from the renderer's picture in ${differences(drawn, wanted)}`);
       const now = await state(page);
       assert.equal(now.errorOpen, expected.message !== '');
       if (expected.message) {

@@ -1,4 +1,4 @@
-// The Explore panel in a real browser: its sliders moved by keys and by the mouse, its player held
+// The Explore section in a real browser: its sliders moved by keys and by the mouse, its player held
 // frame for frame to ormelin-render's sweeps, and the slow Start.
 //   ORMELIN_BROWSER=chromium|firefox ORMELIN_SITE=build-web/site ORMELIN_RENDER=build/ormelin-render
 //   node explore.test.mjs
@@ -45,7 +45,7 @@ function recordPuts() {
   const put = CanvasRenderingContext2D.prototype.putImageData;
   window.puts = [];
   window.hashing = false;
-  // What the panel offers before the engine is ready: its drawings would go to a worker not yet listening.
+  // What the section offers before the engine is ready: its drawings would go to a worker not yet listening.
   document.addEventListener('DOMContentLoaded', () => {
     window.disabledAtLoad = [...document.querySelectorAll('#Explore fieldset')].map((part) => part.disabled);
   });
@@ -69,19 +69,20 @@ async function openExplore({viewport = laptop} = {}) {
   await page.evaluateOnNewDocument(recordPuts);
   await page.goto(address);
   await page.waitForSelector('#Button1:not([disabled])');
-  // The panel opens as it was left, in this browser's one profile.
+  // The section opens as it was left, in this browser's one profile.
   if (!(await page.$eval('#Explore', (panel) => panel.open))) await page.click('#ExploreCaption');
   await page.waitForSelector('#Explore[open] #SlideAlfa');
   return page;
 }
 
 const texts = (page) => page.evaluate(() => ({
-  alfa: EditAlfa.value, beta: EditBeta.value, coor: EditCoor.value,
+  alfa: document.getElementById('EditAlfa').value, beta: document.getElementById('EditBeta').value,
+  coor: document.getElementById('EditCoor').value,
   axis: ['red', 'green', 'blue'].find((axis) => document.getElementById(`${axis[0].toUpperCase()}${axis.slice(1)}Button`).checked),
 }));
 
 // Until no slider's drawing is asked for or waiting, and the worker has answered every frame asked.
-const settled = (page) => page.waitForFunction(() => !sliders.drawing && player.asked.size === 0);
+const settled = (page) => page.waitForFunction(() => !window.ormelinPage.sliders.drawing && window.ormelinPage.player.asked.size === 0);
 
 async function holdsToRenderer(page, what) {
   const wanted = await rendered(await texts(page));
@@ -91,10 +92,10 @@ async function holdsToRenderer(page, what) {
 }
 
 // Where on a slider's track its value lies, for the mouse.
-const trackPoint = (page, id, value) => page.$eval(`#${id}`, (slider, value) => {
+const trackPoint = (page, id, value) => page.$eval(`#${id}`, (slider, at) => {
   const r = slider.getBoundingClientRect();
   const thumb = 16;  // both browsers' thumbs are about this wide: the value's place lies within the rest
-  const fraction = (value - slider.min) / (slider.max - slider.min);
+  const fraction = (at - slider.min) / (slider.max - slider.min);
   return {x: r.left + thumb / 2 + fraction * (r.width - thumb), y: r.top + r.height / 2};
 }, value);
 
@@ -181,7 +182,8 @@ test('a fast drag ends on its last value, and every picture shown on the way is 
     window.hashing = true;
     window.puts = [];
     window.passed = [];
-    SlideAlfa.addEventListener('input', () => window.passed.push(SlideAlfa.value));
+    const slider = document.getElementById('SlideAlfa');
+    slider.addEventListener('input', () => window.passed.push(slider.value));
   });
   // Fifty moves in a second along the track, from 30 to 330, where no value fails: ten bursts of five,
   // as a driver that sends each move on its own cannot keep up (Firefox's), and the browser may fold
@@ -225,7 +227,7 @@ async function sweepFrames(name, options, sweep) {
   const folder = mkdtempSync(join(scratch, `${name}-`));
   const stderr = await new Promise((done, fail) => {
     execFile(process.env.ORMELIN_RENDER, [...options, '--sweep', ...sweep, '-o', join(folder, 'f-%03d.ppm')],
-             (error, stdout, stderr) => (error && error.code !== 1 ? fail(error) : done(stderr)));
+             (error, stdout, output) => (error && error.code !== 1 ? fail(error) : done(output)));
   });
   const messages = new Map();
   for (const line of stderr.split('\n')) {
@@ -265,7 +267,7 @@ for (const preset of presets) {
     assert.equal((await texts(page))[preset.box], preset.value(0));
     // Played for a while, then paused where it stands.
     await page.click('#PlayPause');
-    await page.waitForFunction(() => player.frame >= 8);
+    await page.waitForFunction(() => window.ormelinPage.player.frame >= 8);
     await page.click('#PlayPause');
     const middle = await frameShown(page);
     assert.ok(middle > 0 && middle < preset.last, `paused at frame ${middle}`);
@@ -293,7 +295,7 @@ test('a page kept busy shows the frames due meanwhile late, counts them, and the
   const page = await openExplore();
   await page.select('#Preset', 'cut');
   await page.click('#PlayPause');
-  await page.waitForFunction(() => player.shownPlaying >= 10);
+  await page.waitForFunction(() => window.ormelinPage.player.shownPlaying >= 10);
   await page.evaluate(() => {
     window.puts = [];
     const until = performance.now() + 600;
@@ -303,7 +305,7 @@ test('a page kept busy shows the frames due meanwhile late, counts them, and the
   });
   await page.waitForFunction(() => window.puts.length >= 26);
   await page.click('#PlayPause');
-  const {late, times} = await page.evaluate(() => ({late: player.late, times: window.puts.map((put) => put.at)}));
+  const {late, times} = await page.evaluate(() => ({late: window.ormelinPage.player.late, times: window.puts.map((put) => put.at)}));
   assert.ok(late >= 1, 'the frame shown after the busy time is not counted late');
   // 25 a second: from the first frame after it on, 25 frames take at least 24 periods (a screen
   // frame's grain aside), however far behind the page had fallen.
@@ -379,7 +381,7 @@ test('a slow Start shows its 106 repaints about 40 ms apart and ends on Start\'s
     await touched.touchscreen.touchEnd();
     assert.equal(await touched.$eval('#PlayerFrame', (p) => p.textContent), '', 'the tap took effect during the drawing');
     await touched.waitForSelector('#Image[aria-busy="false"]', {timeout: 20000});
-    await touched.waitForFunction(() => player.frame === 0);
+    await touched.waitForFunction(() => window.ormelinPage.player.frame === 0);
     assert.equal(await touched.$eval('#EditCoor', (edit) => edit.value), '128', 'the slider followed the finger during the drawing');
     await touched.close();
   });
@@ -410,7 +412,7 @@ test('axe finds no accessibility violations with the Explore panel open, on a la
       assert.equal(await page.evaluate(() => document.documentElement.scrollWidth > document.documentElement.clientWidth), false,
                    'the page scrolls sideways');
       if (kind === 'chromium') {
-        // Full screen, for a projector or a phone held up: the panel open beside or below a picture
+        // Full screen, for a projector or a phone held up: the section open beside or below a picture
         // still as large as the screen allows, nothing sideways.
         await page.click('#FullScreen');
         await page.waitForFunction(() => document.fullscreenElement && getComputedStyle(document.documentElement).getPropertyValue('--picture'));

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""The Explore panel in WebKit through WebDriver, driven as a user drives it: the sliders moved by keys
+"""The Explore section in WebKit through WebDriver, driven as a user drives it: the sliders moved by keys
 and by the mouse, the player stepped and played through its two animations, the slow Start; every
 picture read back from the canvas and held byte for byte to ormelin-render's for the same texts, and
 the player's frames to the frames of the renderer's --sweep. The helpers are webdriver_test.py's:
@@ -81,7 +81,7 @@ class ExploreTest(helpers.Driving, unittest.TestCase):
         driver.get(address)
         self.wait_for('Start to be enabled once the engine is ready',
                       "return !document.getElementById('Button1').disabled")
-        # The page keeps the panel open once it was opened; the first test finds it closed.
+        # The page keeps the section open once it was opened; the first test finds it closed.
         if not self.js("document.getElementById('Explore').open"):
             driver.find_element(By.ID, 'ExploreCaption').click()
         self.assertTrue(self.js("document.getElementById('Explore').open"), 'the summary does not open the panel')

@@ -43,7 +43,12 @@ after(async () => {
 });
 
 
-const ready = (page) => page.waitForSelector('#Button1:not([disabled])', {timeout: 30000});
+// Start enabled, and the drawing of the view in the address (the last Start's, once reloaded) ended:
+// typing during it would wait for its end, and a held Control+A is dropped as on the desktop.
+const ready = async (page) => {
+  await page.waitForSelector('#Button1:not([disabled])', {timeout: 30000});
+  await page.waitForSelector('#Image[aria-busy="false"]', {timeout: 30000});
+};
 
 // Types a set in, presses Start and holds the canvas and the error box to ormelin-render's.
 async function drawsAsRenderer(page, set) {
@@ -138,7 +143,7 @@ test('a new build from the same address replaces the old one whole on the next l
   assert.deepEqual(used.resources.filter((name) => !name.endsWith(`?v=${b}`)), []);
   assert.deepEqual(asked.filter((url) => url.includes(`?v=${a}`)), [], 'a file of build A was asked for');
   // B's worker takes over and drops A's cache; with the network gone again, B is what starts.
-  await page.waitForFunction(async (b) => (await caches.keys()).every((name) => name.split(' ')[1] === b) &&
+  await page.waitForFunction(async (version) => (await caches.keys()).every((name) => name.split(' ')[1] === version) &&
     (await caches.keys()).length === 1, {timeout: 30000, polling: 100}, b);
   await stopped(second.server);
   await page.reload();

@@ -5,14 +5,10 @@
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {execFile} from 'node:child_process';
-import {mkdtempSync, readFileSync, rmSync} from 'node:fs';
+import {mkdtempSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
-import {runInNewContext} from 'node:vm';
-
-// player.js as the page loads it: a classic script, its functions global.
-const page = {};
-runInNewContext(`${readFileSync(new URL('../player.js', import.meta.url), 'utf8')}\nthis.readSweep = readSweep; this.sweepText = sweepText;`, page);
+import {readSweep, sweepText} from '../player.js';
 
 const rows = [
   // name, from, to, step
@@ -45,7 +41,7 @@ test('every sweep has the renderer\'s frames and values, or is refused as the re
   for (const [name, from, to, step] of rows) {
     await t.test(`${name} ${from} ${to} ${step}`, async () => {
       const wanted = await renderer(name, from, to, step);
-      const sweep = page.readSweep(name, from, to, step, '12');
+      const sweep = readSweep(name, from, to, step, '12');
       if (wanted === null) {
         assert.ok(sweep.reason, `the page plays ${sweep.frames} frames where the renderer refuses`);
         return;
@@ -53,7 +49,7 @@ test('every sweep has the renderer\'s frames and values, or is refused as the re
       assert.equal(sweep.reason, undefined, sweep.reason);
       assert.equal(sweep.frames, wanted.length, 'the number of frames');
       for (const [k, value] of wanted.entries()) {
-        const text = page.sweepText(sweep, k);
+        const text = sweepText(sweep, k);
         // The coordinate line shows the low eight bits the drawing keeps.
         const read = name === 'coordinate' ? Number(((BigInt(text) % 256n) + 256n) % 256n) : Number(text);
         assert.ok(Object.is(read, value), `frame ${k}: the page's ${text}, the renderer's ${value}`);
@@ -70,10 +66,10 @@ async function renderer(name, from, to, step) {
     const [program, ...first] = [...(process.env.ORMELIN_EMULATOR || '').split(' ').filter(Boolean), process.env.ORMELIN_RENDER];
     const {code, stderr} = await new Promise((done, fail) => {
       execFile(program, [...first, '--sweep', name, from, to, step, '-o', join(folder, 'f-%d.ppm')], {maxBuffer: 64 << 20},
-               (error, stdout, stderr) => {
+               (error, stdout, output) => {
                  // An exit status is the renderer's answer; anything else (not started, killed) is no answer.
                  if (error && typeof error.code !== 'number') fail(error);
-                 else done({code: error ? error.code : 0, stderr});
+                 else done({code: error ? error.code : 0, stderr: output});
                });
     });
     if (code === 2) return null;

@@ -1,13 +1,14 @@
 // The browser edition's build step, run by CMake: the page's staged files made into what is handed out.
 //   node bundle.mjs site STAGE SITE             the folder for a web host, versioned by its content
 //   node bundle.mjs single STAGE ENGINE OUT     the whole program in one HTML file (ENGINE: the engine
-//                                               built with its WebAssembly inside)
+//                                               built with its WebAssembly inside, a classic script)
 //   node bundle.mjs zip SITE OUT FOLDER         SITE as a zip archive holding FOLDER/
 //
 // The site's version is one hash over every staged file, its name and its bytes. The page asks for
 // every other file with ?v=VERSION, the service worker keeps them in a cache of that name and checks
 // each against its digest, and the engine carries the version to refuse a worker of another build:
-// files of two builds never meet in one running page, and a new build replaces the old one whole.
+// files of two builds never meet in one running page, and a new build replaces the old one whole. The
+// modules' imports of each other are versioned too, so that a module is never loaded under two names.
 import {createHash} from 'node:crypto';
 import {mkdirSync, readdirSync, readFileSync, renameSync, rmSync, statSync, writeFileSync} from 'node:fs';
 import {dirname, join, relative, sep} from 'node:path';
@@ -41,6 +42,10 @@ function replaceOnce(text, what, by, file) {
   return parts[0] + by + parts[1];
 }
 
+// An import of another of the site's modules, one a line: import NAME from './FILE'; or
+// import {NAME, ...} from './FILE';
+const importLine = /^(import\s+(?:[\w$]+|\{[^}]*\})\s+from\s+')\.\/([^']+)(';)$/gm;
+
 const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
 
 function site(stage, out) {
@@ -66,10 +71,21 @@ function site(stage, out) {
     icon.src = versioned(icon.src);
   }
   const written = new Map(contents);
+  for (const name of names.filter((name) => name.endsWith('.js') && name !== 'sw.js' && name !== 'worker.js')) {
+    const text = contents.get(name).toString('utf8');
+    const imported = text.replace(importLine, (all, before, path, after) => {
+      if (!contents.has(path)) fail(`${name} imports ${path}, which is not in the site`);
+      return `${before}./${versioned(path)}${after}`;
+    });
+    if (imported !== text) written.set(name, Buffer.from(imported));
+  }
+  // The worker is one classic script, which loads the engine with the worker's own version.
+  const read = (name) => contents.get(name).toString('utf8');
+  written.set('worker.js', Buffer.from(`importScripts('ormelin-engine.js' + location.search);\n${workerScript(read)}`));
   written.set('index.html', Buffer.from(page));
   written.set('manifest.webmanifest', Buffer.from(`${JSON.stringify(manifest, null, 2)}\n`));
   written.set('ormelin-engine.js',
-              Buffer.from(replaceOnce(contents.get('ormelin-engine.js').toString('utf8'), mark, version, 'ormelin-engine.js')));
+              Buffer.from(replaceOnce(written.get('ormelin-engine.js').toString('utf8'), mark, version, 'ormelin-engine.js')));
   // The page first: the service worker falls back to it for navigations.
   const kept = ['index.html', ...names.filter((name) => name !== 'index.html' && name !== 'sw.js')]
     .map((name) => [name === 'index.html' ? name : versioned(name), sha256(written.get(name))]);
@@ -95,14 +111,62 @@ function inline(text, element, file) {
   return text;
 }
 
+// Modules made one script: each module's body in a function of its own, in the order the browser runs
+// them (a module after those it imports), its imports read from the modules before it and its exports
+// handed on, so that no two modules' names meet. `given` holds modules already there by their files.
+// Each export names one thing (export const NAME = ..., export function NAME, export class NAME,
+// export default NAME;), as this page's modules do.
+function asOneScript(read, entry, given = {}) {
+  const order = [], seen = new Set(Object.keys(given));
+  const visit = (file) => {
+    if (seen.has(file)) return;
+    seen.add(file);
+    for (const [, , path] of read(file).matchAll(importLine)) visit(path);
+    order.push(file);
+  };
+  visit(entry);
+  const parts = Object.entries(given).map(([file, value]) => `modules[${JSON.stringify(file)}] = ${value};`);
+  for (const file of order) {
+    const exported = [];
+    let body = read(file).replace(importLine, (all, before, path) => {
+      const [, names] = /^import\s+(\S.*?)\s+from/.exec(before);
+      const from = `modules[${JSON.stringify(path)}]`;
+      return names.startsWith('{') ? `const ${names.replace(/\s+as\s+/g, ': ')} = ${from};` : `const ${names} = ${from}.default;`;
+    });
+    body = body.replace(/^export\s+(?:const|let|class|function|async\s+function)\s+([\w$]+)/gm, (all, name) => {
+      exported.push(name);
+      return all.replace(/^export\s+/, '');
+    });
+    body = body.replace(/^export\s+default\s+([\w$]+);$/gm, (all, name) => {
+      exported.push(`default: ${name}`);
+      return '';
+    });
+    const left = /^\s*(?:import|export)\b(?!\.meta)|\bimport\s*\(/m.exec(body);
+    if (left) fail(`${file}: an import or export that cannot be made part of one script: ${left[0]}`);
+    parts.push(`modules[${JSON.stringify(file)}] = (() => {\n'use strict';\n${body}\nreturn {${exported.join(', ')}};\n})();`);
+  }
+  return `{\nconst modules = {};\n${parts.join('\n')}\n}\n`;
+}
+
+// The worker and the protocol it imports as one classic script, which finds the engine (a classic
+// script too) loaded in front of it. As a module worker, WebKitGTK's page crashed now and then while
+// a Start drew; as a classic one it has not.
+function workerScript(read) {
+  const worker = asOneScript(read, 'worker.js', {'ormelin-engine.js': '{default: OrmelinEngine}'});
+  if (worker.includes('import.meta')) fail('the worker cannot know its own address as a classic script');
+  return worker;
+}
+
 function single(stage, engine, out) {
   const read = (name) => readFileSync(join(stage, name), 'utf8');
   let page = read('index.html');
-  const scripts = [];
-  page = page.replace(/<script\b[^>]*\ssrc="([^"]+)"[^>]*><\/script>\n?/g, (all, src) => {
-    scripts.push(src);
+  let entry = null;
+  page = page.replace(/<script type="module" src="([^"]+)"><\/script>\n?/g, (all, src) => {
+    if (entry) fail('index.html has more than one module to start with');
+    entry = src;
     return '';
   });
+  if (!entry) fail('index.html starts no module');
   page = page.replace(/<link\b[^>]*\srel="stylesheet"[^>]*\shref="([^"]+)"[^>]*>/g,
                       (all, href) => `<style>\n${inline(read(href), 'style', href)}</style>`);
   page = page.replace(/<link\b[^>]*\srel="icon"[^>]*\shref="([^"]+)"[^>]*>/g,
@@ -111,11 +175,10 @@ function single(stage, engine, out) {
   page = page.replace(/<link\b[^>]*\srel="(?:manifest|apple-touch-icon)"[^>]*>\n?/g, '');
   const fetched = /<(?:link|script|img|source|iframe)\b[^>]*\s(?:href|src)="(?!data:|#)([^"]*)"/i.exec(page);
   if (fetched) fail(`the single file would still fetch ${fetched[1]}`);
-  // The worker's source, engine first: page.js starts it from a Blob URL, and worker.js then finds the
-  // engine there instead of importing it.
-  const workerSource = replaceOnce(readFileSync(engine, 'utf8'), mark, '', engine) + '\n' + read('worker.js');
+  // The worker's source, engine first: the page starts it from a Blob URL.
+  const workerSource = `${replaceOnce(readFileSync(engine, 'utf8'), mark, '', engine)}\n${workerScript(read)}`;
   const body = [`<script type="text/plain" id="WorkerSource">\n${inline(workerSource, 'script', 'the worker')}</script>`,
-                ...scripts.map((src) => `<script>\n${inline(read(src), 'script', src)}</script>`)].join('\n');
+                `<script type="module">\n${inline(asOneScript(read, entry), 'script', entry)}</script>`].join('\n');
   page = replaceOnce(page, '</body>', `${body}\n</body>`, 'index.html');
   writeFileSync(out, page);
 }

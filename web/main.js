@@ -1,0 +1,100 @@
+// The program in the page: the control panel and the view window, Start and Exit, the error box; the
+// drawing runs in a worker. Around the windows: the picture fitted to the screen, saved, shared by a
+// link, and shown full screen; the Explore section's sliders and player. This module wires them.
+import {openLink} from './address.js';
+import {offerPanel} from './control-panel.js';
+import {axisButtons, control, parameters} from './controls.js';
+import {copyLink} from './copy-link.js';
+import {cannotStart, EngineWorker} from './engine-worker.js';
+import {showError} from './error-box.js';
+import {endProgram, offerReload} from './exit.js';
+import {Explorer} from './explorer.js';
+import {offerFullScreen} from './full-screen.js';
+import {InputQueue} from './input-queue.js';
+import {MessageType} from './protocol.js';
+import {shownView} from './raster.js';
+import {savePicture} from './save-picture.js';
+import {Start} from './start.js';
+
+// Sizes the picture; index.html defines it in an inline script, so that it runs before the first paint.
+const fitPicture = () => window.fitPicture();
+
+const startButton = control('Button1'), exitButton = control('Button2'), savePictureButton = control('SavePicture');
+const explore = control('Explore');
+
+const input = new InputQueue(document, () =>
+  [startButton, exitButton, Object.values(axisButtons).find((b) => b.checked) || axisButtons.red,
+   parameters.coordinate.edit, parameters.horizontal.edit, parameters.vertical.edit,
+   ...['ShowPanel', 'SavePicture', 'CopyLink', 'FullScreen', 'ExploreCaption'].map(control),
+   ...explore.querySelectorAll('.explore-body input, .explore-body select, .explore-body button')]
+    .filter((c) => !c.disabled && !c.closest('[hidden]') && !c.closest('details:not([open]) > .explore-body')),
+// Exit and the view window's close box end the program at once while a slow Start is shown: the
+// drawing itself has long ended, and only its showing is drawn out. Their clicks pass, and Enter or
+// Space on Exit; any other key waits.
+(event) => start.showingSlowly && event.target instanceof Element && event.target.closest('#Button2, #Draw3D .close') !== null &&
+           (!event.type.startsWith('key') || event.key === 'Enter' || event.key === ' '));
+
+// The link's view is in the boxes before the sliders follow them and before the worker can be ready.
+const drawLink = openLink();
+const engine = new EngineWorker({onMessage, onError});
+const start = new Start({engine, input, before: () => explorer.giveWayToStart()});
+const explorer = new Explorer({engine, isDrawing: () => start.drawing, fitPicture});
+
+function onMessage(data) {
+  switch (data.type) {
+  case MessageType.Ready:
+    performance.mark('ready');  // Start enabled, for the benchmark and the browser's own tools
+    startButton.disabled = false;
+    savePictureButton.disabled = false;
+    explorer.enable();
+    if (document.activeElement === document.body) startButton.focus();
+    if (data.message) showError(data.message);
+    else if (drawLink) start.start();
+    break;
+  case MessageType.Picture:
+    explorer.pictureDrawn(data);
+    break;
+  case MessageType.Frame:
+    explorer.frameDrawn(data);
+    break;
+  case MessageType.Repaint:
+  case MessageType.Done:
+    start.received(data);
+    break;
+  }
+}
+
+function onError(event) {
+  event.preventDefault();
+  if (startButton.disabled) return cannotStart(event.message || 'the engine did not load');
+  start.failed(event.message || 'The drawing stopped');
+}
+
+const exit = () => endProgram(() => {
+  explorer.player.interrupt();
+  input.drop();
+  start.stop();
+  engine.stop();
+});
+
+startButton.addEventListener('click', () => start.start());
+exitButton.addEventListener('click', exit);
+// The view window is the main window: closing it ends the program; closing the panel only hides it.
+control('Draw3D').querySelector('.close').addEventListener('click', exit);
+offerPanel(fitPicture);
+savePictureButton.addEventListener('click', savePicture);
+control('CopyLink').addEventListener('click', copyLink);
+offerFullScreen(fitPicture);
+offerReload();
+
+// For the tests, the benchmarks and the browser's console: the Explore section's parts and what the
+// raster holds, to read, not to change.
+window.ormelinPage = {player: explorer.player, sliders: explorer.sliders, get shown() { return shownView(); }};
+
+// Installed, or opened again with no network: the service worker keeps the whole site (sw.js). Only
+// the site has it; the single file, opened from disk, has nothing to keep and cannot register one.
+if (document.querySelector('link[rel=manifest]') && 'serviceWorker' in navigator) {
+  navigator.serviceWorker.register('sw.js', {updateViaCache: 'none'}).catch(() => {
+    // Without it (a private window, a host without HTTPS) the page works as before, online.
+  });
+}
