@@ -1,5 +1,5 @@
 // ESLint for the page, its worker and service worker, the build step, the tests and the benchmarks
-// (scripts/lint-web.sh runs it from the top of the tree): the recommended rules, each folder's own
+// (scripts/format.sh runs it from the top of the tree): the recommended rules, each folder's own
 // globals, and what else catches real faults: a name that hides a browser global or an outer one,
 // `==`, and code that reads a variable before it is declared.
 import js from '@eslint/js';
@@ -31,7 +31,7 @@ export default [
   // Emscripten's code around it declares Module and uses var; this runs first inside its factory.
   {files: ['web/engine-pre.js'], languageOptions: {sourceType: 'script', globals: {...globals.worker, Module: 'writable'}},
    rules: {'no-var': 'off', 'no-implicit-globals': 'off'}},
-  {files: ['web/lint/*.js', 'web/tools/*.mjs'], languageOptions: {globals: globals.node}},
+  {files: ['scripts/format/*.js', 'web/tools/*.mjs'], languageOptions: {globals: globals.node}},
   // The tests and the benchmarks run in node and hand functions to the page, which run there.
   {files: ['web/tests/*.mjs', 'bench/web/*.mjs'], languageOptions: {globals: {...globals.node, ...globals.browser}}},
 ];
