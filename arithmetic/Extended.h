@@ -49,7 +49,9 @@ inline Ext Magnitude(Ext v) {
 }
 inline Ext UncheckedRoot(const Ext& v) { return Sqrt(v); }
 // The nearest 64-bit integer, halves to even; false where the value is not finite or too large.
-[[gnu::always_inline]] inline bool NearestInt64(const Ext& v, std::int64_t& nearest) { return v.ToNearestInt64(nearest); }
+[[gnu::always_inline]] inline bool NearestInt64(const Ext& v, std::int64_t& nearest) {
+    return v.ToNearestInt64(nearest);
+}
 
 // The extended value nearest to pi.
 inline constexpr Ext Pi = Ext::FromParts(false, 0xc90fdaa22168c235, -62);
@@ -187,17 +189,25 @@ using PointExpression::Widened;
 [[gnu::always_inline]] inline long double ValueOf(PointExpression::Sum3 v) {
     return (ValueOf(v.AB.A) + ValueOf(v.AB.B)) + ValueOf(v.C);
 }
-[[gnu::always_inline]] inline long double ValueOf(PointExpression::ProductPlus v) { return ValueOf(v.P) + Ext(v.Offset); }
-[[gnu::always_inline]] inline long double ValueOf(PointExpression::ValueMinusProduct v) { return Ext(v.Value) - ValueOf(v.P); }
+[[gnu::always_inline]] inline long double ValueOf(PointExpression::ProductPlus v) {
+    return ValueOf(v.P) + Ext(v.Offset);
+}
+[[gnu::always_inline]] inline long double ValueOf(PointExpression::ValueMinusProduct v) {
+    return Ext(v.Value) - ValueOf(v.P);
+}
 [[gnu::always_inline]] inline double Rounded(PointExpression::Sum3 v) { return Rounded(ValueOf(v)); }
 [[gnu::always_inline]] inline std::int32_t NearestOrIndefinite(PointExpression::ProductPlus v) {
     return NearestOrIndefinite(ValueOf(v));
 }
-[[gnu::always_inline]] inline std::int32_t RoundToInt32(PointExpression::ProductPlus v) { return RoundToInt32(ValueOf(v)); }
+[[gnu::always_inline]] inline std::int32_t RoundToInt32(PointExpression::ProductPlus v) {
+    return RoundToInt32(ValueOf(v));
+}
 [[gnu::always_inline]] inline std::int32_t NearestOrIndefinite(PointExpression::ValueMinusProduct v) {
     return NearestOrIndefinite(ValueOf(v));
 }
-[[gnu::always_inline]] inline std::int32_t RoundToInt32(PointExpression::ValueMinusProduct v) { return RoundToInt32(ValueOf(v)); }
+[[gnu::always_inline]] inline std::int32_t RoundToInt32(PointExpression::ValueMinusProduct v) {
+    return RoundToInt32(ValueOf(v));
+}
 #endif
 
 }  // namespace Extended

@@ -32,10 +32,8 @@ std::uint64_t ArcTanOfInverse(Wide sum, int bits, std::uint64_t k, Wide power, W
         if (IsZero(power)) break;
         Copy(term, power);
         DivideSmall(term, 2 * j + 1);
-        if (j % 2 == 1)
-            Subtract(sum, term);
-        else
-            Add(sum, term);
+        if (j % 2 == 1) Subtract(sum, term);
+        else Add(sum, term);
         ++terms;
     }
     return 3 * terms + 2;
@@ -47,8 +45,8 @@ std::uint64_t Machin(Wide out, int bits) {
     Storage storage(4 * size);
     const Wide fifth = storage.Take(size), other = storage.Take(size), power = storage.Take(size),
                term = storage.Take(size);
-    const std::uint64_t error = 8 * ArcTanOfInverse(fifth, guarded, 5, power, term) +
-                                2 * ArcTanOfInverse(other, guarded, 239, power, term);
+    const std::uint64_t error =
+        8 * ArcTanOfInverse(fifth, guarded, 5, power, term) + 2 * ArcTanOfInverse(other, guarded, 239, power, term);
     MultiplySmall(fifth, 8);
     MultiplySmall(other, 2);
     Subtract(fifth, other);

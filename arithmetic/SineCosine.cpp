@@ -66,10 +66,8 @@ Reduced Reduce(const ExtendedParts& x, int bits, Wide s) {
         reduced.Negative = Bit(r, 64 * size - 1);
         if (reduced.Negative) Negate(r);
         if (Compare(r, half) <= 0) break;
-        if (reduced.Negative)
-            --reduced.N;
-        else
-            ++reduced.N;
+        if (reduced.Negative) --reduced.N;
+        else ++reduced.N;
     }
     // n pi/2 is off by n * piError < 2^63 * piError units of 2^-piBits, which is piError / 2 units of
     // 2^-bits; dropping the guard bits adds one more.
@@ -93,10 +91,8 @@ std::uint64_t Series(Function series, ConstWide s, int bits, Wide sum) {
     const Wide square = storage.Take(size), term = storage.Take(size), product = storage.Take(2 * size);
     Multiply(product, s, s);
     ShiftRight(square, product, bits);
-    if (series == Function::Cosine)
-        SetShifted(term, 1, bits);
-    else
-        Copy(term, s);
+    if (series == Function::Cosine) SetShifted(term, 1, bits);
+    else Copy(term, s);
     Copy(sum, term);
     std::uint64_t k = series == Function::Cosine ? 0 : 1, terms = 0;
     for (;;) {
@@ -105,10 +101,8 @@ std::uint64_t Series(Function series, ConstWide s, int bits, Wide sum) {
         DivideSmall(term, (k + 1) * (k + 2));
         k += 2;
         if (IsZero(term)) break;
-        if (k / 2 % 2 == 1)
-            Subtract(sum, term);
-        else
-            Add(sum, term);
+        if (k / 2 % 2 == 1) Subtract(sum, term);
+        else Add(sum, term);
         ++terms;
     }
     return 2 * terms + 2;

@@ -28,7 +28,8 @@ public:
     constexpr SoftExtended() = default;
 
     // Exact: every double is an extended value.
-    [[gnu::always_inline]] constexpr SoftExtended(double v) {  // NOLINT(google-explicit-constructor): widening, as the unit loads
+    [[gnu::always_inline]] constexpr SoftExtended(
+        double v) {  // NOLINT(google-explicit-constructor): widening, as the unit loads
         const std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
         const std::uint32_t field = static_cast<std::uint32_t>(bits >> 52 & 0x7FF);
         Negative = bits >> 63;
@@ -54,7 +55,8 @@ public:
     }
 
     // The value of sign * significand * 2^exponent for a significand with bit 63 set, as it stands.
-    [[gnu::always_inline]] static constexpr SoftExtended FromParts(bool negative, std::uint64_t significand, std::int32_t exponent) {
+    [[gnu::always_inline]] static constexpr SoftExtended FromParts(bool negative, std::uint64_t significand,
+                                                                   std::int32_t exponent) {
         SoftExtended x;
         x.Type = Kind::Finite;
         x.Negative = negative;
@@ -273,7 +275,8 @@ private:
         }
         if (half && (rest || (kept & 1))) ++kept;
         if (kept == 0) return Special(Kind::Zero, negative);
-        const std::uint64_t significand = static_cast<std::uint64_t>(kept);  // below 2^64: subnormal or the smallest normal
+        const std::uint64_t significand =
+            static_cast<std::uint64_t>(kept);  // below 2^64: subnormal or the smallest normal
         const int shift = std::countl_zero(significand);
         return FromParts(negative, significand << shift, MinExponent - shift);
     }
@@ -298,7 +301,8 @@ private:
 
     // a + b, with b's sign given. Adding a zero to a finite value is the most frequent special case of
     // the drawing (a point on a face has a coordinate 0), and has nothing to round.
-    [[gnu::always_inline]] static constexpr SoftExtended Add(const SoftExtended& a, const SoftExtended& b, bool bNegative) {
+    [[gnu::always_inline]] static constexpr SoftExtended Add(const SoftExtended& a, const SoftExtended& b,
+                                                             bool bNegative) {
         if (a.Type == Kind::Finite) [[likely]] {
             if (b.Type == Kind::Finite) [[likely]]
                 return AddFinite(a, b, bNegative);
@@ -315,7 +319,8 @@ private:
     // aligned in 128 bits with x's leading bit at 126, a bit to spare for the carry and 63 below its
     // lowest bit. Within 63 places y keeps all its bits; beyond them it is shifted out of reach and
     // leaves a sticky bit that rounds correctly.
-    [[gnu::always_inline]] static constexpr SoftExtended AddFinite(const SoftExtended& a, const SoftExtended& b, bool bNegative) {
+    [[gnu::always_inline]] static constexpr SoftExtended AddFinite(const SoftExtended& a, const SoftExtended& b,
+                                                                   bool bNegative) {
         const bool aLarger = a.Exponent >= b.Exponent;
         const SoftExtended& x = aLarger ? a : b;
         const SoftExtended& y = aLarger ? b : a;
@@ -333,8 +338,9 @@ private:
         return Special(Kind::Zero, false);  // x - x is +0
     }
 
-    [[gnu::noinline]] static constexpr SoftExtended AddDistant(const SoftExtended& x, bool xNegative, const SoftExtended& y,
-                                                               bool yNegative, std::uint32_t distance) {
+    [[gnu::noinline]] static constexpr SoftExtended AddDistant(const SoftExtended& x, bool xNegative,
+                                                               const SoftExtended& y, bool yNegative,
+                                                               std::uint32_t distance) {
         const UInt128 wide = static_cast<UInt128>(x.Significand) << 63;
         UInt128 aligned = static_cast<UInt128>(y.Significand) << 63;
         bool sticky = true;
@@ -349,7 +355,8 @@ private:
         return Round(xNegative, xNegative == yNegative ? wide + aligned : wide - aligned, x.Exponent - 63, false);
     }
 
-    [[gnu::noinline]] static constexpr SoftExtended AddSpecial(const SoftExtended& a, const SoftExtended& b, bool bNegative) {
+    [[gnu::noinline]] static constexpr SoftExtended AddSpecial(const SoftExtended& a, const SoftExtended& b,
+                                                               bool bNegative) {
         if (a.IsNaN() || b.IsNaN()) return NaNOf(a, b);
         if (a.Type == Kind::Infinite) {
             if (b.Type == Kind::Infinite && bNegative != a.Negative) return DefaultNaN();

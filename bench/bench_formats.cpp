@@ -3,9 +3,9 @@
 // per iteration, so that both see the machine in the same state. The time shown is the software
 // format's; the counter Unit is the unit's time per drawing (ms) and Ratio the software drawings'
 // total over the unit's. Target: Ratio <= 2.
+#include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QProcess>
-#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <memory>

@@ -26,6 +26,7 @@
 // medians are printed after the table; run with --benchmark_repetitions=N for medians of N runs. The
 // offscreen platform is the default; scripts/bench-displays.sh runs WholeStart and RepaintFloor on X
 // servers of 16, 24 and 30 bits.
+#include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
@@ -35,7 +36,6 @@
 #include <QPushButton>
 #include <QWidget>
 #include <QWindow>
-#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
@@ -204,8 +204,6 @@ void Drawing(benchmark::State& state) {
 }
 BENCHMARK(Drawing)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-
-
 // The rectangles a Start repaints, in the image's coordinates, as its paint events receive them.
 class PaintRecorder : public QObject {
 public:
@@ -313,10 +311,8 @@ BENCHMARK(WholeStart)->UseManualTime()->Unit(benchmark::kMillisecond);
 // A run that stopped with an error: Google Benchmark 1.8 renamed the flag that says so.
 template <class Run>
 bool Failed(const Run& run) {
-    if constexpr (requires { run.skipped; })
-        return run.skipped != 0;
-    else
-        return run.error_occurred;
+    if constexpr (requires { run.skipped; }) return run.skipped != 0;
+    else return run.error_occurred;
 }
 
 // Keeps the median (or the only) real and CPU time and counters of each benchmark and prints the

@@ -15,12 +15,12 @@
 //                Size and Img2webpSize (bytes), Img2webpTime (ms), SizeRatio (Size over Img2webpSize)
 //                and TimeRatio (the sweep's time over img2webp's).
 // Targets: Ratio <= 1.2 for all; Speedup >= 10; SizeRatio <= 1 and TimeRatio <= 0.25.
+#include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
@@ -31,12 +31,12 @@
 #include <thread>
 #include <vector>
 
-#include "Engine3D.h"
 #include "Encoding.h"
+#include "Engine3D.h"
 #include "FrameDelta.h"
-#include "Sweep.h"
 #include "Parameters.h"
 #include "Scene.h"
+#include "Sweep.h"
 
 namespace {
 
@@ -50,8 +50,7 @@ double Milliseconds(Work work) {
 bool RunProgram(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
-    return process.waitForFinished(600000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
+    return process.waitForFinished(600000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 bool RunRenderer(const QStringList& arguments) { return RunProgram(QStringLiteral(ORMELIN_RENDER), arguments); }
@@ -91,9 +90,9 @@ Floor MeasureFloor(const SweepRun& run, const Sweep& sweep) {
     for (std::int64_t k = 0; k < sweep.Frames; ++k) {
         const FrameTexts texts = sweep.Frame(k, base);
         floor.Drawing += Milliseconds([&] {
-            DrawRgbCube(view, ReadParameters(texts.Horizontal, texts.Vertical, texts.Coordinate,
-                                             texts.Axis == Scene::Red, texts.Axis == Scene::Green,
-                                             texts.Axis == Scene::Blue));
+            DrawRgbCube(view,
+                        ReadParameters(texts.Horizontal, texts.Vertical, texts.Coordinate, texts.Axis == Scene::Red,
+                                       texts.Axis == Scene::Green, texts.Axis == Scene::Blue));
         });
         const PixelRows rows = {raster.Bits(), raster.Width(), raster.Height(), raster.BytesPerLine()};
         if (!run.Animated()) {
@@ -108,10 +107,10 @@ Floor MeasureFloor(const SweepRun& run, const Sweep& sweep) {
         const double finding = Milliseconds([&] { change = delta.Pack(rows, packed.data()); });
         floor.Delta += finding;
         floor.Encoding += finding + Milliseconds([&] {
-            EncodedFrame frame;
-            if (EncodePacked(change, packed.data(), frame)) floor.Failed = true;
-            benchmark::DoNotOptimize(frame.Picture.constData());
-        });
+                              EncodedFrame frame;
+                              if (EncodePacked(change, packed.data(), frame)) floor.Failed = true;
+                              benchmark::DoNotOptimize(frame.Picture.constData());
+                          });
     }
     return floor;
 }
@@ -220,9 +219,18 @@ public:
             if (run.counters.find("Ratio") == run.counters.end()) continue;
             auto& line = Lines[run.run_name.function_name];
             if (median || !line.Median)
-                line = {median,           run.GetAdjustedRealTime(), Get(run, "Drawing"),      Get(run, "Encoding"),
-                        Get(run, "Delta"), Get(run, "Ratio"),         Get(run, "Speedup"),      Get(run, "Size"),
-                        Get(run, "Img2webpSize"), Get(run, "Img2webpTime"), Get(run, "SizeRatio"), Get(run, "TimeRatio")};
+                line = {median,
+                        run.GetAdjustedRealTime(),
+                        Get(run, "Drawing"),
+                        Get(run, "Encoding"),
+                        Get(run, "Delta"),
+                        Get(run, "Ratio"),
+                        Get(run, "Speedup"),
+                        Get(run, "Size"),
+                        Get(run, "Img2webpSize"),
+                        Get(run, "Img2webpTime"),
+                        Get(run, "SizeRatio"),
+                        Get(run, "TimeRatio")};
         }
     }
     void PrintRatios() const {

@@ -24,7 +24,8 @@ std::vector<Ext> TestArguments() {
 std::vector<Ext> DegreeArguments() {
     std::vector<Ext> arguments;
     for (int degrees = -720; degrees <= 720; ++degrees)
-        if (degrees != 0) arguments.push_back(Ext(Extended::Rounded((Extended::Pi * Ext(degrees)) * Extended::InvOf180)));
+        if (degrees != 0)
+            arguments.push_back(Ext(Extended::Rounded((Extended::Pi * Ext(degrees)) * Extended::InvOf180)));
     return arguments;
 }
 

@@ -107,17 +107,20 @@ void TCanvas::LineTo(std::int32_t column, std::int32_t row) {
     };
     if (alongRows) {
         // A column of pixels at each column of the line.
-        SpanEachPosition(x0, y0, x1, y1, penWidth, width, height, [&](std::int32_t c, std::int32_t top, std::int32_t bottom) {
-            paint(Raster.ScanLine(top) + 3 * static_cast<std::ptrdiff_t>(c), bottom - top + 1, Raster.BytesPerLine());
-            Raster.Touch(c, top);
-            Raster.Touch(c, bottom);
-        });
+        SpanEachPosition(x0, y0, x1, y1, penWidth, width, height,
+                         [&](std::int32_t c, std::int32_t top, std::int32_t bottom) {
+                             paint(Raster.ScanLine(top) + 3 * static_cast<std::ptrdiff_t>(c), bottom - top + 1,
+                                   Raster.BytesPerLine());
+                             Raster.Touch(c, top);
+                             Raster.Touch(c, bottom);
+                         });
     } else {
         // A run of pixels in each row of the line.
-        SpanEachPosition(x0, y0, x1, y1, penWidth, height, width, [&](std::int32_t r, std::int32_t left, std::int32_t right) {
-            paint(Raster.ScanLine(r) + 3 * static_cast<std::ptrdiff_t>(left), right - left + 1, 3);
-            Raster.Touch(left, r);
-            Raster.Touch(right, r);
-        });
+        SpanEachPosition(x0, y0, x1, y1, penWidth, height, width,
+                         [&](std::int32_t r, std::int32_t left, std::int32_t right) {
+                             paint(Raster.ScanLine(r) + 3 * static_cast<std::ptrdiff_t>(left), right - left + 1, 3);
+                             Raster.Touch(left, r);
+                             Raster.Touch(right, r);
+                         });
     }
 }

@@ -26,15 +26,14 @@ void Engine3D::ClearImage(std::uint8_t red, std::uint8_t green, std::uint8_t blu
     raster.TouchAll();
 }
 
-void Engine3D::PlotPointChecked(const Point3D& point, std::uint8_t red, std::uint8_t green,
-                                 std::uint8_t blue) {
+void Engine3D::PlotPointChecked(const Point3D& point, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
     const Point3D copy = point;
     const PlanePoint image = Project(copy);
     PutPixel(ScreenX(image.X), ScreenY(image.Y), red, green, blue);
 }
 
 void Engine3D::DrawSegment3D(const Point3D& from, const Point3D& to, std::uint8_t red, std::uint8_t green,
-                              std::uint8_t blue) {
+                             std::uint8_t blue) {
     const Point3D start = from, end = to;
     const PlanePoint image1 = Project(start);
     const PlanePoint image2 = Project(end);

@@ -30,8 +30,8 @@ public:
     // widgets around them where it has any; the raster is white.
     void SetImageSize(std::int32_t width, std::int32_t height);
     void ClearImage(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
-    [[gnu::always_inline]] void PutPixel(std::int32_t column, std::int32_t row, std::uint8_t red,
-                                         std::uint8_t green, std::uint8_t blue);
+    [[gnu::always_inline]] void PutPixel(std::int32_t column, std::int32_t row, std::uint8_t red, std::uint8_t green,
+                                         std::uint8_t blue);
 
     // World window and screen mapping.
     void SetWorldWindow(double xmin, double xmax, double ymin, double ymax);
@@ -57,8 +57,7 @@ public:
     // A point step by step: projected, mapped, put, each step with its checks.
     [[gnu::noinline, gnu::cold]] void PlotPointChecked(const Point3D& point, std::uint8_t red, std::uint8_t green,
                                                        std::uint8_t blue);
-    void DrawSegment3D(const Point3D& from, const Point3D& to, std::uint8_t red, std::uint8_t green,
-                       std::uint8_t blue);
+    void DrawSegment3D(const Point3D& from, const Point3D& to, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 
 private:
     TImage ImageControl;
@@ -69,7 +68,7 @@ private:
 
 // A row outside the raster is refused by the row access; a column outside it is not drawn.
 inline void Engine3D::PutPixel(std::int32_t column, std::int32_t row, std::uint8_t red, std::uint8_t green,
-                                std::uint8_t blue) {
+                               std::uint8_t blue) {
     TRaster& raster = Image->Raster;
     raster.ScanLine(row);
     if (static_cast<std::uint32_t>(column) >= static_cast<std::uint32_t>(raster.Width())) return;
@@ -111,8 +110,7 @@ inline PlanePoint Engine3D::Project(const Point3D& point) const {
 // A point whose pixel lies in the raster has passed every check on its way there: a coordinate beyond
 // the double range or not a number maps to no integer, and so to no pixel. The others go step by step,
 // which raises the message of the first check that fails, or leaves an unseen column undrawn.
-inline void Engine3D::PlotPoint3D(const Point3D& point, std::uint8_t red, std::uint8_t green,
-                                   std::uint8_t blue) {
+inline void Engine3D::PlotPoint3D(const Point3D& point, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
     using namespace Extended;
     const PlanePoint image = ProjectRounded(point);
     const std::int32_t column = NearestOrIndefinite(MapX(image.X));

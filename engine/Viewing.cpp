@@ -34,9 +34,7 @@ double CosAngle(const Engine3D& view, const Point3D& u, const Point3D& v) {
 
 // sqrt(1 - c*c) for a stored cosine c. Rounding can carry c one unit beyond -1 where the true
 // cosine is -1 (horizontal angles at multiples of 90); the term is then taken as 0, the limit.
-Ext SineOfCosine(double c) {
-    return SquareRoot(std::max(Ext(0), Ext(1) - Ext(c) * c));
-}
+Ext SineOfCosine(double c) { return SquareRoot(std::max(Ext(0), Ext(1) - Ext(c) * c)); }
 
 }  // namespace
 

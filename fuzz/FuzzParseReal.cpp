@@ -30,8 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!overflow && !std::isfinite(result)) FuzzReport::Fail("a result that is not finite", text, nullptr);
 
     const Decimal decimal = ReadDecimal(text);
-    if (!overflow && std::signbit(result) != decimal.Negative)
-        FuzzReport::Fail("the wrong sign", text, nullptr);
+    if (!overflow && std::signbit(result) != decimal.Negative) FuzzReport::Fail("the wrong sign", text, nullptr);
     if (!RoundsTo(decimal, overflow, std::fabs(result)))
         FuzzReport::Fail(overflow ? "an overflow for a value in range" : "not the correctly rounded value", text,
                          nullptr);

@@ -28,8 +28,7 @@ Natural Units(double magnitude) {
 }
 
 // Sign of (decimal - midpoint), for twiceMidpoint = twice the midpoint in units.
-std::strong_ordering CompareWithMidpoint(const Natural& digits, std::int64_t exponent,
-                                         const Natural& twiceMidpoint) {
+std::strong_ordering CompareWithMidpoint(const Natural& digits, std::int64_t exponent, const Natural& twiceMidpoint) {
     Natural left = digits, right = twiceMidpoint;
     left.ShiftLeft(UnitShift + 1);
     if (exponent >= 0) left.MultiplyByPowerOfTen(exponent);

@@ -1,9 +1,9 @@
 #include "Conversions.h"
 
+#include <locale.h>  // NOLINT(modernize-deprecated-headers): newlocale is POSIX
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <locale.h>  // NOLINT(modernize-deprecated-headers): newlocale is POSIX
 #include <string>
 
 #include "SystemError.h"

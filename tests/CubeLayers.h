@@ -10,7 +10,6 @@
 #include "RasterPixels.h"
 #include "Scene.h"
 
-
 enum Channel { Red, Green, Blue };
 
 struct Segment {
@@ -26,7 +25,9 @@ struct Layer {
 };
 
 inline std::vector<Layer> LayersOf(const SceneParameters& p) {
-    std::vector<Layer> layers = {{false, Red, 0, {}}, {false, Green, 0, {}}, {false, Blue, 0, {}},
+    std::vector<Layer> layers = {{false, Red, 0, {}},
+                                 {false, Green, 0, {}},
+                                 {false, Blue, 0, {}},
                                  {true, Red, 0, {{0, 0, 0}, {300, 0, 0}, {255, 0, 0}}},
                                  {true, Red, 0, {{0, 0, 0}, {0, 300, 0}, {0, 255, 0}}},
                                  {true, Red, 0, {{0, 0, 0}, {0, 0, 300}, {0, 0, 255}}}};

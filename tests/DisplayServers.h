@@ -3,6 +3,8 @@
 // headless Wayland compositor with or without its X server, and the X tools that look at the windows
 // from outside. Each server ends with the object that started it.
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,10 +15,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
-#include <gtest/gtest.h>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
 
 // Runs a helper program to its end and gives its standard output, as bytes or as text.
 inline QByteArray RunToolBytes(const QString& program, const QStringList& arguments,
@@ -35,7 +35,8 @@ inline QString RunTool(const QString& program, const QStringList& arguments, con
 inline QString NeededTool(const char* name, const char* package) {
     const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
     if (path.isEmpty())
-        ADD_FAILURE() << name << " is missing: install the Debian package " << package << " (scripts/setup.sh test does)";
+        ADD_FAILURE() << name << " is missing: install the Debian package " << package
+                      << " (scripts/setup.sh test does)";
     return path;
 }
 
@@ -137,7 +138,8 @@ public:
         const QString xvfb = NeededTool("Xvfb", "xvfb");
         if (xvfb.isEmpty() || !Usable()) return "tools missing";
         // The server writes the number of a free display to its standard output.
-        Server.start(xvfb, {"-displayfd", "1", "-screen", "0", QStringLiteral("1024x768x%1").arg(depth), "-nolisten", "tcp", "-noreset"});
+        Server.start(xvfb, {"-displayfd", "1", "-screen", "0", QStringLiteral("1024x768x%1").arg(depth), "-nolisten",
+                            "tcp", "-noreset"});
         if (!Server.waitForStarted()) return "Xvfb does not start";
         WaitFor([&] {
             Server.waitForReadyRead(50);
@@ -186,7 +188,8 @@ public:
         NewSession();
         Environment.insert("XDG_SESSION_TYPE", "wayland");
         Compositor.setProcessEnvironment(Environment);
-        QStringList arguments = {"--backend=headless-backend.so", "--socket=" + socket, "--idle-time=0", "--log=" + log};
+        QStringList arguments = {"--backend=headless-backend.so", "--socket=" + socket, "--idle-time=0",
+                                 "--log=" + log};
         if (withXwayland) arguments << "--xwayland";
         Compositor.start(weston, arguments);
         if (!Compositor.waitForStarted()) return "weston does not start";

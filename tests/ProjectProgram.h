@@ -3,13 +3,13 @@
 // build's programs run under its emulator, which the process started by the kernel has to be; on the
 // build's own processor the prefix is empty.
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
-#include <gtest/gtest.h>
 #include <string>
 
 #ifndef ORMELIN_EMULATOR

@@ -34,12 +34,12 @@ private:
 };
 
 enum class Family : std::uint8_t {
-    Random,           // any significand, any binade
-    FewBits,          // small whole numbers times powers of two: m 2^-32, 3 2^-31, ...
-    NearHalfPi,       // the neighbours of n pi/2: horizontal angles at quadrant boundaries
-    NearSixthPi,      // the neighbours of n pi/6: results near 1/2, a binade edge
-    Degrees,          // angles in degrees converted to radians as the viewing transform converts them
-    Edges,            // next to powers of two: 2^-32, 2^62, 2^63, and the small ones where the cosine is near 1
+    Random,       // any significand, any binade
+    FewBits,      // small whole numbers times powers of two: m 2^-32, 3 2^-31, ...
+    NearHalfPi,   // the neighbours of n pi/2: horizontal angles at quadrant boundaries
+    NearSixthPi,  // the neighbours of n pi/6: results near 1/2, a binade edge
+    Degrees,      // angles in degrees converted to radians as the viewing transform converts them
+    Edges,        // next to powers of two: 2^-32, 2^62, 2^63, and the small ones where the cosine is near 1
 };
 inline constexpr int Families = 6;
 
@@ -68,10 +68,11 @@ inline ExtendedParts NearMultipleOfHalfPi(std::uint64_t n, std::uint64_t d) {
 inline ExtendedParts Argument(std::uint64_t index) {
     Random random(index * 0x2545f4914f6cdd1d + 1);
     const bool negative = random() & 1;
-    const auto lead = [&](std::int64_t low, std::int64_t high) { return static_cast<std::int32_t>(random.Between(low, high)); };
+    const auto lead = [&](std::int64_t low, std::int64_t high) {
+        return static_cast<std::int32_t>(random.Between(low, high));
+    };
     switch (static_cast<Family>(index % Families)) {
-    case Family::Random:
-        return {negative, random() | std::uint64_t{1} << 63, lead(-32, 62) - 63};
+    case Family::Random: return {negative, random() | std::uint64_t{1} << 63, lead(-32, 62) - 63};
     case Family::FewBits: {
         const std::uint64_t m = random() >> (63 - random.Between(0, 20)) | 1;
         return InBinade(negative, m, random() & 1 ? lead(-32, -16) : lead(-32, 62));
@@ -91,7 +92,10 @@ inline ExtendedParts Argument(std::uint64_t index) {
         switch (random() % 3) {
         case 0: degrees = static_cast<double>(random.Between(-100000, 100000)); break;
         case 1: degrees = static_cast<double>(random.Between(-400000, 400000)) / 400; break;
-        default: degrees = std::bit_cast<double>((random() & 0x800fffffffffffff) | std::uint64_t(random.Between(998, 1090)) << 52); break;
+        default:
+            degrees =
+                std::bit_cast<double>((random() & 0x800fffffffffffff) | std::uint64_t(random.Between(998, 1090)) << 52);
+            break;
         }
         if (degrees == 0) degrees = 1;
         const double radians = Rounded((Pi * Ext(degrees)) * InvOf180);  // as the viewing transform stores them

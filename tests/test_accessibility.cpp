@@ -72,12 +72,9 @@ TEST_F(Keyboard, TabAndArrowsReachEveryControlAndSpaceStartsWithWhatWasChosen) {
         QRadioButton* checked;  // the one radio button checked then
     };
     const Step steps[] = {
-        {Qt::Key_Tab, p.Button2, p.RedButton},
-        {Qt::Key_Tab, p.RedButton, p.RedButton},
-        {Qt::Key_Right, p.GreenButton, p.GreenButton},
-        {Qt::Key_Tab, p.EditCoor, p.GreenButton},
-        {Qt::Key_Tab, p.EditAlfa, p.GreenButton},
-        {Qt::Key_Tab, p.EditBeta, p.GreenButton},
+        {Qt::Key_Tab, p.Button2, p.RedButton},         {Qt::Key_Tab, p.RedButton, p.RedButton},
+        {Qt::Key_Right, p.GreenButton, p.GreenButton}, {Qt::Key_Tab, p.EditCoor, p.GreenButton},
+        {Qt::Key_Tab, p.EditAlfa, p.GreenButton},      {Qt::Key_Tab, p.EditBeta, p.GreenButton},
         {Qt::Key_Tab, p.Button1, p.GreenButton},
     };
     p.Button1->setFocus(Qt::TabFocusReason);

@@ -72,8 +72,7 @@ long AllocationsOf(Work work) {
     return Allocations;
 }
 
-SceneParameters Parameters(double horizontal, double vertical, std::uint8_t cut, bool red, bool green,
-                           bool blue) {
+SceneParameters Parameters(double horizontal, double vertical, std::uint8_t cut, bool red, bool green, bool blue) {
     SceneParameters p;
     p.Horizontal = horizontal;
     p.Vertical = vertical;
@@ -87,8 +86,7 @@ SceneParameters Parameters(double horizontal, double vertical, std::uint8_t cut,
 // The scene's view with every operation counted, the repaints apart: what the scene does per point,
 // per line, per row and once per drawing goes through here.
 struct CountingView {
-    explicit CountingView(TDraw3D& view)
-        : View(view), Proxy{*view.Image, view.Image->Canvas}, Image(&Proxy) {}
+    explicit CountingView(TDraw3D& view) : View(view), Proxy{*view.Image, view.Image->Canvas}, Image(&Proxy) {}
 
     template <class Work>
     static void Counted(Work work) {
@@ -123,7 +121,9 @@ struct CountingView {
     void SetWorldWindow(double x0, double x1, double y0, double y1) {
         Counted([&] { View.SetWorldWindow(x0, x1, y0, y1); });
     }
-    void SetViewAngles(double h, double v) { Counted([&] { View.SetViewAngles(h, v); }); }
+    void SetViewAngles(double h, double v) {
+        Counted([&] { View.SetViewAngles(h, v); });
+    }
     void PlotPoint3D(const Point3D& p, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
         Counted([&] { View.PlotPoint3D(p, r, g, b); });
     }
@@ -164,8 +164,8 @@ TEST(Allocation, ADrawingAllocatesOnlyForItsRepaints) {
         }
         DrawRgbCube(view, SceneParameters{});  // what the toolkit sets up once, for its first paint
         for (const SceneParameters& p : Scenes) {
-            const std::string where = std::to_string(p.Horizontal) + ", " + std::to_string(p.Vertical) +
-                                      (shown ? ", shown" : ", hidden");
+            const std::string where =
+                std::to_string(p.Horizontal) + ", " + std::to_string(p.Vertical) + (shown ? ", shown" : ", hidden");
             const long all = AllocationsOf([&] { DrawRgbCube(view, p); });
             RecordProperty((shown ? "AllocationsPerShownDrawingAt" : "AllocationsPerDrawingAt") +
                                std::to_string(int(p.Horizontal)),

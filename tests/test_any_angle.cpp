@@ -27,8 +27,7 @@
 namespace {
 
 bool IsSystemMessage(const std::string& message) {
-    for (const char* known :
-         {Msg::DivisionByZero, Msg::InvalidOperation, Msg::Overflow, Msg::ScanLineOutOfRange})
+    for (const char* known : {Msg::DivisionByZero, Msg::InvalidOperation, Msg::Overflow, Msg::ScanLineOutOfRange})
         if (message == known) return true;
     return false;
 }
@@ -52,11 +51,15 @@ struct CountingView {
         operation();
         ++Done;
     }
-    void ClearImage(std::uint8_t r, std::uint8_t g, std::uint8_t b) { Run([&] { View.ClearImage(r, g, b); }); }
+    void ClearImage(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        Run([&] { View.ClearImage(r, g, b); });
+    }
     void SetWorldWindow(double x0, double x1, double y0, double y1) {
         Run([&] { View.SetWorldWindow(x0, x1, y0, y1); });
     }
-    void SetViewAngles(double h, double v) { Run([&] { View.SetViewAngles(h, v); }); }
+    void SetViewAngles(double h, double v) {
+        Run([&] { View.SetViewAngles(h, v); });
+    }
     void PlotPoint3D(const Point3D& p, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
         Run([&] { View.PlotPoint3D(p, r, g, b); });
     }
@@ -136,9 +139,8 @@ protected:
         }
         CountingView stopping(*Replayed, counting.Done);
         EXPECT_THROW(DrawRgbCube(stopping, p), StopDrawing);
-        EXPECT_EQ(Pixels(*Drawn), Pixels(*Replayed))
-            << "the raster after " << *failure << " for " << Describe(p) << " is not what the " << counting.Done
-            << " steps before it drew";
+        EXPECT_EQ(Pixels(*Drawn), Pixels(*Replayed)) << "the raster after " << *failure << " for " << Describe(p)
+                                                     << " is not what the " << counting.Done << " steps before it drew";
         return {failure, counting.Done};
     }
 
@@ -159,10 +161,46 @@ constexpr double SmallestDenormal = std::numeric_limits<double>::denorm_min();
 
 // The boundaries of the viewing transform, where the quadrant turns and the faults lie.
 const double Boundaries[] = {
-    0, -0.0, 90, 180, 270, 360, -30, -90, -150, -180, -270, -360, -720, 30, 45, 120, 200, 300, 400,
-    89.99999999999999, 90.00000000000001, 179.99999999999997, 269.99999999999994, 270.00000000000006,
-    1e21, -1e21, 5.28e20, 1e300, -1e300, Largest, -Largest, 123456.789,
-    1e-300, -1e-300, 1e-160, 4e-153, 5e-153, 1e-152, 1e-20, SmallestDenormal,
+    0,
+    -0.0,
+    90,
+    180,
+    270,
+    360,
+    -30,
+    -90,
+    -150,
+    -180,
+    -270,
+    -360,
+    -720,
+    30,
+    45,
+    120,
+    200,
+    300,
+    400,
+    89.99999999999999,
+    90.00000000000001,
+    179.99999999999997,
+    269.99999999999994,
+    270.00000000000006,
+    1e21,
+    -1e21,
+    5.28e20,
+    1e300,
+    -1e300,
+    Largest,
+    -Largest,
+    123456.789,
+    1e-300,
+    -1e-300,
+    1e-160,
+    4e-153,
+    5e-153,
+    1e-152,
+    1e-20,
+    SmallestDenormal,
 };
 
 TEST_F(AnyAngle, WholeDrawingsFailOnlyWithTheSystemMessagesAndKeepWhatWasDrawnBefore) {
@@ -211,8 +249,8 @@ TEST_F(AnyAngle, WholeDrawingsFailOnlyWithTheSystemMessagesAndKeepWhatWasDrawnBe
 // The texts Start reads, through the same conversions: what is not a number gives a defined angle,
 // and only a value beyond the double range stops Start, with the overflow message.
 TEST_F(AnyAngle, TypedAnglesFailOnlyWithTheSystemMessages) {
-    const char* texts[] = {"nan", "NaN", "inf", "-inf", "1e400", "-1e400", "-0", "0", " -30 ", "1e-400", "1e21",
-                           "1e300", "0x1p3", "", " ", "90", "1e-160", "$FF", "12,5", "1.5e1", "360.", ".5"};
+    const char* texts[] = {"nan",   "NaN",   "inf", "-inf", "1e400", "-1e400", "-0",  "0",    " -30 ", "1e-400", "1e21",
+                           "1e300", "0x1p3", "",    " ",    "90",    "1e-160", "$FF", "12,5", "1.5e1", "360.",   ".5"};
     for (const char* alfa : texts) {
         for (const char* beta : {"20", "nan", "1e400", "-0", "120"}) {
             SceneParameters p;

@@ -104,10 +104,8 @@ private:
         Seen seen{box->windowTitle(), box->text(), box->icon(), {}, box->windowModality()};
         for (QAbstractButton* button : box->buttons()) seen.buttons.push_back(box->standardButton(button));
         Boxes.push_back(seen);
-        if (QAbstractButton* ok = box->button(QMessageBox::Ok))
-            QTest::mouseClick(ok, Qt::LeftButton);
-        else
-            box->reject();
+        if (QAbstractButton* ok = box->button(QMessageBox::Ok)) QTest::mouseClick(ok, Qt::LeftButton);
+        else box->reject();
     }
 
     QTimer Timer;
@@ -285,11 +283,8 @@ TEST_F(StartUp, StartReadsTheEditBoxesAsTheyStandAndLeavesThemUnchanged) {
         double horizontal, vertical;
     };
     const Case cases[] = {
-        {"300", "12.5 ", "-30 ", 44, 125, 30},
-        {"-1", "-30", "", 255, -30, 0},
-        {"256", "", "$FF", 0, 0, 0},
-        {"128 ", "1e2", "2.5e3x", 128, 100, 25},
-        {"$FF", "\t30", " 20", 255, 0, 20},
+        {"300", "12.5 ", "-30 ", 44, 125, 30},   {"-1", "-30", "", 255, -30, 0},     {"256", "", "$FF", 0, 0, 0},
+        {"128 ", "1e2", "2.5e3x", 128, 100, 25}, {"$FF", "\t30", " 20", 255, 0, 20},
     };
     TControlPanel& p = *ControlPanel;
     for (const Case& c : cases) {
@@ -386,10 +381,8 @@ TEST_F(StartUp, FailedStartShowsTheErrorBoxAndTheNextStartDrawsAfresh) {
         EXPECT_EQ(Qt::ApplicationModal, box.modality);
 
         EXPECT_EQ(c.text, c.edit->text());
-        if (c.rasterCleared)
-            EXPECT_TRUE(AllWhite(RasterBytes()));
-        else
-            EXPECT_EQ(before, RasterBytes());
+        if (c.rasterCleared) EXPECT_TRUE(AllWhite(RasterBytes()));
+        else EXPECT_EQ(before, RasterBytes());
 
         c.edit->setText(c.edit == p.EditBeta ? "20" : "30");
         EXPECT_TRUE(ClickStart().empty());

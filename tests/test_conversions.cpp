@@ -3,6 +3,7 @@
 // integer read.
 #include <gtest/gtest.h>
 
+#include <locale.h>
 #include <bit>
 #include <cfloat>
 #include <clocale>
@@ -10,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <locale.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -87,17 +87,27 @@ TEST(Conversions, SkipOnlyTheBlankAndTakeOnlyAsciiDigitsAndPoint) {
         std::int32_t integer;
     };
     const Case cases[] = {
-        {"\t30", 0, 0},                   // a tab is an ordinary character, not a blank
-        {"30\t", 30, 30},                 // ... so text after the number is malformed
-        {"\xC2\xA0" "30", 0, 0},          // nor is the no-break space a blank
+        {"\t30", 0, 0},    // a tab is an ordinary character, not a blank
+        {"30\t", 30, 30},  // ... so text after the number is malformed
+        {"\xC2\xA0"
+         "30",
+         0, 0},  // nor is the no-break space a blank
         {"\n30", 0, 0},
         {"\xEF\xBC\x93\xEF\xBC\x90", 0, 0},  // full-width 3 0
         {"3\xEF\xBC\x90", 3, 3},             // 3, full-width 0
         {"\xD9\xA3\xD9\xA0", 0, 0},          // Arabic-Indic 3 0
-        {"1\xD9\xAB" "5", 1, 1},             // Arabic decimal separator
-        {"12\xEF\xBC\x8E" "5", 12, 12},      // full-width full stop
-        {"1\xE2\x81\xBB" "5", 1, 1},         // superscript minus is no sign
-        {"\xE2\x88\x92" "5", 0, 0},          // nor is the minus sign
+        {"1\xD9\xAB"
+         "5",
+         1, 1},  // Arabic decimal separator
+        {"12\xEF\xBC\x8E"
+         "5",
+         12, 12},  // full-width full stop
+        {"1\xE2\x81\xBB"
+         "5",
+         1, 1},  // superscript minus is no sign
+        {"\xE2\x88\x92"
+         "5",
+         0, 0},  // nor is the minus sign
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("text \"" + c.text + "\"");
@@ -116,31 +126,31 @@ TEST(ParseReal, ReadsSignMantissaAndExponentAndTakesTheDigitsOfMalformedText) {
         {"5.", 5},
         {".", 0},
         {"-.5", -0.5},
-        {"-0", -0.0},          // well-formed: the sign applies, also to zero
-        {"-0 ", 0.0},          // malformed: no sign
+        {"-0", -0.0},  // well-formed: the sign applies, also to zero
+        {"-0 ", 0.0},  // malformed: no sign
         {"-", 0.0},
         {"+", 0.0},
         {"   ", 0.0},
-        {"1.2.3", 12},         // the second point ends the number
+        {"1.2.3", 12},  // the second point ends the number
         {"1 000", 1},
         {"0x10", 0},
         {"e5", 0},
         {"1E+2", 100},
         {"1e-2", 0.01},
-        {"1e", 1},             // an "E" without digits
+        {"1e", 1},  // an "E" without digits
         {"1e+", 1},
         {"1e+-2", 1},
         {"-1e2x", 1},
-        {"1e400x", 1},         // malformed, so no overflow: the exponent is ignored
+        {"1e400x", 1},  // malformed, so no overflow: the exponent is ignored
         {"1.5e400 ", 15},
         {"0.1", 0x1.999999999999ap-4},
         {"0.3", 0x1.3333333333333p-2},
         {"2.5", 2.5},
         {"00000000000000000000000000030", 30},
-        {"0.001e311", 0x1.1ccf385ebc8ap+1023},   // 1e308
+        {"0.001e311", 0x1.1ccf385ebc8ap+1023},  // 1e308
         {"1000e305", 0x1.1ccf385ebc8ap+1023},
         {"1.7976931348623157e308", DBL_MAX},
-        {"1.7976931348623158e308", DBL_MAX},     // just below the midpoint to 2^1024
+        {"1.7976931348623158e308", DBL_MAX},  // just below the midpoint to 2^1024
         {"-1.7976931348623158e308", -DBL_MAX},
         // Tiny values underflow silently, to a denormal or to zero.
         {"4.9e-324", 0x1p-1074},
@@ -175,9 +185,9 @@ TEST(ParseReal, RaisesOverflowBeyondTheDoubleRangeAlsoForMalformedText) {
         "1e99999999999999999999",
         "0.000000001e318",
         "1" + Repeat('0', 309),
-        "1" + Repeat('0', 309) + "x",       // malformed, but its digits alone are beyond the range
+        "1" + Repeat('0', 309) + "x",  // malformed, but its digits alone are beyond the range
         "-1" + Repeat('9', 320) + " ",
-        "." + Repeat('9', 400) + ".",       // malformed: the point is ignored, the digits are not
+        "." + Repeat('9', 400) + ".",  // malformed: the point is ignored, the digits are not
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE("text \"" + text.substr(0, 40) + "\"");
@@ -192,15 +202,15 @@ TEST(ParseInteger, KeepsThe32BitRangeWithItsWrapAndRefusedDigits) {
     };
     const Case cases[] = {
         {"2147483647", 2147483647},
-        {"2147483648", INT32_MIN},       // beyond the range: its 32-bit wrap
+        {"2147483648", INT32_MIN},  // beyond the range: its 32-bit wrap
         {"2147483649", -2147483647},
         {"-2147483648", INT32_MIN},
         {"-2147483649", INT32_MAX},
-        {"2147483650", 214748365},       // 214748365 exceeds the limit: the tenth digit is refused
-        {"-2147483650", 214748365},      // ... malformed, so without the sign
+        {"2147483650", 214748365},   // 214748365 exceeds the limit: the tenth digit is refused
+        {"-2147483650", 214748365},  // ... malformed, so without the sign
         {"4294967295", 429496729},
-        {"21474836470", INT32_MAX},      // the eleventh digit is refused
-        {"-21474836480", INT32_MIN},     // 2147483648 without the sign, as 32 bits
+        {"21474836470", INT32_MAX},   // the eleventh digit is refused
+        {"-21474836480", INT32_MIN},  // 2147483648 without the sign, as 32 bits
         {"0000000000002147483647", INT32_MAX},
         {"+30", 30},
         {"+", 0},
@@ -213,7 +223,7 @@ TEST(ParseInteger, KeepsThe32BitRangeWithItsWrapAndRefusedDigits) {
         {"$ffffffff", -1},
         {"$7FFFFFFF", INT32_MAX},
         {"$80000000", INT32_MIN},
-        {"$100000000", 0x10000000},      // the ninth digit is refused
+        {"$100000000", 0x10000000},  // the ninth digit is refused
         {"$FFFFFFFFF", -1},
         {"$0000000000FF", 255},
         {" $FF", 255},
@@ -221,7 +231,7 @@ TEST(ParseInteger, KeepsThe32BitRangeWithItsWrapAndRefusedDigits) {
         {"$fG", 15},
         {"$", 0},
         {"$ FF", 0},
-        {"-$FF", 0},                     // no sign before the "$"
+        {"-$FF", 0},  // no sign before the "$"
         {"+$FF", 0},
         {"$-1", 0},
         {"FF", 0},
@@ -236,7 +246,7 @@ TEST(ParseInteger, KeepsThe32BitRangeWithItsWrapAndRefusedDigits) {
 // The process's locale follows the user's environment (the application object sets it from there), so
 // a comma-decimal locale must not change what "." and "," mean.
 TEST(ParseReal, TakesThePointWhateverTheLocale) {
-    const char* candidates[] = {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8",
+    const char* candidates[] = {"de_DE.UTF-8", "de_DE.utf8",  "de_DE",       "fr_FR.UTF-8", "fr_FR.utf8",
                                 "nl_NL.UTF-8", "ru_RU.UTF-8", "es_ES.UTF-8", "it_IT.UTF-8", "pt_BR.UTF-8"};
     const auto check = [] {
         EXPECT_EQ(RealOf(12.5), RealOf("12.5"));
@@ -290,8 +300,8 @@ TEST(ParseReal, MatchesTheReferenceDataBitForBit) {
         ++lines;
         const std::string actual = RealOf(text);
         if (actual != expected && ++mismatches <= 10)
-            ADD_FAILURE() << "line " << lines << ": \"" << text.substr(0, 80) << "\" gives " << actual
-                          << ", expected " << expected;
+            ADD_FAILURE() << "line " << lines << ": \"" << text.substr(0, 80) << "\" gives " << actual << ", expected "
+                          << expected;
     }
     EXPECT_EQ(0, mismatches) << "of " << lines << " lines";
     EXPECT_GT(lines, 0);

@@ -1,9 +1,9 @@
 // The real program on the desktops people have: an X server bare and with a window manager, a Wayland
 // desktop with Xwayland beside it and one without. Its windows stand where and as large as the control
 // panel's table says, whatever the desktop's scale settings or the command line.
+#include <gtest/gtest.h>
 #include <QLibraryInfo>
 #include <algorithm>
-#include <gtest/gtest.h>
 #include <utility>
 #include <vector>
 
@@ -54,7 +54,8 @@ const Setting Settings[] = {
     {"QT_SCREEN_SCALE_FACTORS=2", {{"QT_SCREEN_SCALE_FACTORS", "2"}}, {}},
     {"QT_FONT_DPI=192", {{"QT_FONT_DPI", "192"}}, {}},
     {"QT_ENABLE_HIGHDPI_SCALING=1, QT_USE_PHYSICAL_DPI=1",
-     {{"QT_ENABLE_HIGHDPI_SCALING", "1"}, {"QT_USE_PHYSICAL_DPI", "1"}}, {}},
+     {{"QT_ENABLE_HIGHDPI_SCALING", "1"}, {"QT_USE_PHYSICAL_DPI", "1"}},
+     {}},
     {"-geometry 300x200+0+0", {}, {"-geometry", "300x200+0+0"}},
     {"-reverse", {}, {"-reverse"}},
     {"-style windows", {}, {"-style", "windows"}},
@@ -154,7 +155,8 @@ TEST(Desktops, OnAWaylandDesktopWithXwaylandBothWindowsAreX11Windows) {
     const auto expected = [&] {
         const QList<int> b = desktop.FrameExtents(panel);  // left, right, top, bottom
         return b.isEmpty() ? QStringLiteral("183x232")
-                           : QStringLiteral("%1x%2").arg(std::max(183 - b[0] - b[1], 163))
+                           : QStringLiteral("%1x%2")
+                                 .arg(std::max(183 - b[0] - b[1], 163))
                                  .arg(std::max(232 - b[2] - b[3], 171));
     };
     EXPECT_TRUE(WaitFor([&] { return desktop.ClientGeometry(panel).endsWith(" " + expected()); }))

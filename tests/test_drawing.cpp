@@ -25,8 +25,8 @@ std::string FirstDifference(const std::vector<std::uint8_t>& actual, const std::
     for (std::size_t i = 0; i < actual.size(); ++i)
         if (actual[i] != expected[i]) {
             const auto pixel = static_cast<std::int32_t>(i / 3);
-            return "column " + std::to_string(pixel % width) + ", row " + std::to_string(pixel / width) +
-                   ", byte " + std::to_string(i % 3) + ": " + std::to_string(actual[i]) + " instead of " +
+            return "column " + std::to_string(pixel % width) + ", row " + std::to_string(pixel / width) + ", byte " +
+                   std::to_string(i % 3) + ": " + std::to_string(actual[i]) + " instead of " +
                    std::to_string(expected[i]);
         }
     return "";
@@ -84,7 +84,10 @@ TEST_F(DrawingTest, PutPixelWritesBlueGreenRedIntoItsOnePixel) {
         std::int32_t Column, Row;
         Rgb Colour;
     };
-    const Case cases[] = {{0, 0, {1, 2, 3}}, {499, 499, {4, 5, 6}}, {499, 0, {7, 8, 9}}, {0, 499, {10, 11, 12}},
+    const Case cases[] = {{0, 0, {1, 2, 3}},
+                          {499, 499, {4, 5, 6}},
+                          {499, 0, {7, 8, 9}},
+                          {0, 499, {10, 11, 12}},
                           {250, 17, {200, 100, 0}}};
     View.ClearImage(90, 91, 92);
     std::vector<std::uint8_t> expected = Snapshot(Raster());
@@ -98,8 +101,7 @@ TEST_F(DrawingTest, PutPixelWritesBlueGreenRedIntoItsOnePixel) {
         expected[at] = c.Colour.B;
         expected[at + 1] = c.Colour.G;
         expected[at + 2] = c.Colour.R;
-        EXPECT_EQ(FirstDifference(Snapshot(Raster()), expected, 500), "")
-            << "column " << c.Column << ", row " << c.Row;
+        EXPECT_EQ(FirstDifference(Snapshot(Raster()), expected, 500), "") << "column " << c.Column << ", row " << c.Row;
     }
 }
 
@@ -112,8 +114,8 @@ TEST_F(DrawingTest, PutPixelRefusesRowOutsideAndIgnoresColumnOutside) {
     struct Place {
         std::int32_t Column, Row;
     };
-    const Place rowsOutside[] = {{0, -1}, {0, 500}, {250, -1}, {250, 500}, {499, 501},
-                                 {0, Int32Min}, {0, Int32Max}, {-1, -1}, {500, 500}};
+    const Place rowsOutside[] = {{0, -1},       {0, 500},      {250, -1}, {250, 500}, {499, 501},
+                                 {0, Int32Min}, {0, Int32Max}, {-1, -1},  {500, 500}};
     for (const Place p : rowsOutside) {
         try {
             View.PutPixel(p.Column, p.Row, 1, 2, 3);
@@ -124,9 +126,10 @@ TEST_F(DrawingTest, PutPixelRefusesRowOutsideAndIgnoresColumnOutside) {
         EXPECT_EQ(FirstDifference(Snapshot(Raster()), before, 500), "") << "column " << p.Column << ", row " << p.Row;
     }
 
-    const Place columnsOutside[] = {{-1, 0},   {-1, 1},   {-1, 250},       {500, 250},     {500, 498},
-                                    {500, 499}, {501, 0}, {-500, 250},     {1000, 250},    {Int32Min, 250},
-                                    {Int32Max, 250}, {-2, 499}, {Int32Min / 3, 100}, {Int32Max / 3, 100}};
+    const Place columnsOutside[] = {
+        {-1, 0},         {-1, 1},   {-1, 250},           {500, 250},         {500, 498},
+        {500, 499},      {501, 0},  {-500, 250},         {1000, 250},        {Int32Min, 250},
+        {Int32Max, 250}, {-2, 499}, {Int32Min / 3, 100}, {Int32Max / 3, 100}};
     for (const Place p : columnsOutside) {
         EXPECT_NO_THROW(View.PutPixel(p.Column, p.Row, 1, 2, 3));
         EXPECT_EQ(FirstDifference(Snapshot(Raster()), before, 500), "") << "column " << p.Column << ", row " << p.Row;
@@ -167,8 +170,8 @@ TEST_F(DrawingTest, DrawingLeavesTheCallersPointsAsTheyWere) {
 }
 
 // Distance of (column, row) from the segment between two pixel positions.
-long double DistanceFromSegment(long double column, long double row, long double x1, long double y1,
-                                long double x2, long double y2) {
+long double DistanceFromSegment(long double column, long double row, long double x1, long double y1, long double x2,
+                                long double y2) {
     const long double dx = x2 - x1, dy = y2 - y1, length2 = dx * dx + dy * dy;
     long double t = length2 == 0 ? 0 : ((column - x1) * dx + (row - y1) * dy) / length2;
     t = std::fmax(0.0L, std::fmin(1.0L, t));
@@ -308,13 +311,13 @@ TEST_F(DrawingTest, FailedProjectionOrMappingDrawsNothing) {
         const char* Message;
     };
     const Case cases[] = {
-        {Pixel(3e9, 250), "Invalid floating point operation"},             // column beyond 32 bits
-        {Pixel(2147483647.5, 250), "Invalid floating point operation"},    // its even neighbour is 2^31
+        {Pixel(3e9, 250), "Invalid floating point operation"},           // column beyond 32 bits
+        {Pixel(2147483647.5, 250), "Invalid floating point operation"},  // its even neighbour is 2^31
         {Pixel(-2147483649.0, 250), "Invalid floating point operation"},
-        {Pixel(250, -3e9), "Invalid floating point operation"},            // row beyond 32 bits
+        {Pixel(250, -3e9), "Invalid floating point operation"},  // row beyond 32 bits
         {Pixel(250, 2147483647.5), "Invalid floating point operation"},
-        {{NaN, 250, 0}, "Invalid floating point operation"},               // not a number once projected
-        {{Infinity, 250, 0}, "Floating point overflow"},                   // beyond a double once projected
+        {{NaN, 250, 0}, "Invalid floating point operation"},  // not a number once projected
+        {{Infinity, 250, 0}, "Floating point overflow"},      // beyond a double once projected
         {{1e300, 250, 0}, "Invalid floating point operation"},
         {{250, -1e300, 0}, "Invalid floating point operation"},
     };
@@ -325,8 +328,10 @@ TEST_F(DrawingTest, FailedProjectionOrMappingDrawsNothing) {
     const Point3D good = Pixel(250, 250);
     for (const Case& c : cases) {
         for (int which = 0; which < 3; ++which) {
-            SCOPED_TRACE(std::string(which == 0 ? "start" : which == 1 ? "end" : "point") + " " +
-                         std::to_string(c.Bad.x) + ", " + std::to_string(c.Bad.y));
+            SCOPED_TRACE(std::string(which == 0   ? "start"
+                                     : which == 1 ? "end"
+                                                  : "point") +
+                         " " + std::to_string(c.Bad.x) + ", " + std::to_string(c.Bad.y));
             Pen().Color = 0x123456;
             try {
                 if (which == 0) View.DrawSegment3D(c.Bad, good, 1, 2, 3);

@@ -23,7 +23,6 @@ constexpr long double NaN = std::numeric_limits<long double>::quiet_NaN();
 // The neighbour towards zero in the extended format (a long double may be wider).
 long double Below(long double v) { return v - std::copysign(ldexpl(1.0L, ilogbl(v) - 63), v); }
 
-
 TEST(Store, RoundsToNearestDoubleAndRefusesValuesBeyondTheDoubleRange) {
     // DBL_MAX and 2^1024 have the midpoint DBL_MAX + half a unit; halves go to the even one, 2^1024.
     const long double midpoint = 0x1.fffffffffffff8p1023L;
@@ -32,8 +31,8 @@ TEST(Store, RoundsToNearestDoubleAndRefusesValuesBeyondTheDoubleRange) {
     EXPECT_EQ(-DBL_MAX, Store(ExtOf(-belowMidpoint)));
     EXPECT_EQ(DBL_MAX, Store(ExtOf(DBL_MAX)));
 
-    for (const long double beyond : {midpoint, -midpoint, 0x1p1024L, -0x1p1024L, 1e309L, -1e309L, 0x1p16383L,
-                                     -0x1p16383L}) {
+    for (const long double beyond :
+         {midpoint, -midpoint, 0x1p1024L, -0x1p1024L, 1e309L, -1e309L, 0x1p16383L, -0x1p16383L}) {
         SCOPED_TRACE(static_cast<double>(beyond));
         EXPECT_EQ(Msg::Overflow, FaultOf([&] { Store(ExtOf(beyond)); }));
     }
@@ -45,14 +44,14 @@ TEST(Store, PassesUnderflowAndDenormalsSilently) {
         double stored;
     };
     const Case cases[] = {
-        {0x1p-1022L, 0x1p-1022},              // smallest normal
-        {0x1p-1074L, 0x1p-1074},              // smallest denormal
-        {-0x1.8p-1074L, -0x1p-1073},          // a half between denormals goes to the even one
-        {0x1.8p-1075L, 0x1p-1074},            // more than half of the smallest denormal
-        {0x1p-1075L, 0.0},                    // exactly half of it goes to the even one, zero
-        {0x1p-16000L, 0.0},                   // far below the double range
-        {1.0L + 0x1p-60L, 1.0},               // inexact
-        {0x1.00000000000008p0L, 1.0},         // a half between doubles goes to the even one
+        {0x1p-1022L, 0x1p-1022},       // smallest normal
+        {0x1p-1074L, 0x1p-1074},       // smallest denormal
+        {-0x1.8p-1074L, -0x1p-1073},   // a half between denormals goes to the even one
+        {0x1.8p-1075L, 0x1p-1074},     // more than half of the smallest denormal
+        {0x1p-1075L, 0.0},             // exactly half of it goes to the even one, zero
+        {0x1p-16000L, 0.0},            // far below the double range
+        {1.0L + 0x1p-60L, 1.0},        // inexact
+        {0x1.00000000000008p0L, 1.0},  // a half between doubles goes to the even one
         {0x1.00000000000018p0L, 0x1.0000000000002p0},
     };
     for (const Case& c : cases) {
@@ -130,8 +129,17 @@ TEST(RoundToInt32, GoesToTheNearestIntegerWithHalvesToEvenWithinThe32BitRange) {
 TEST(RoundToInt32, IsInvalidForValuesThatAreNotFiniteOrRoundOutsideThe32BitRange) {
     // The decimal -2147483648.5000000001 rounds to -2147483648.5 itself in extended precision, so
     // the value just below is taken as the neighbour.
-    const long double cases[] = {2147483647.5L, 2147483648.0L, -2147483648.5L - 0x1p-32L,
-                                 -2147483649.0L, 1e10L, -1e10L, 0x1p63L, Infinity, -Infinity, NaN, -NaN};
+    const long double cases[] = {2147483647.5L,
+                                 2147483648.0L,
+                                 -2147483648.5L - 0x1p-32L,
+                                 -2147483649.0L,
+                                 1e10L,
+                                 -1e10L,
+                                 0x1p63L,
+                                 Infinity,
+                                 -Infinity,
+                                 NaN,
+                                 -NaN};
     for (const long double value : cases) {
         SCOPED_TRACE(static_cast<double>(value));
         EXPECT_EQ(Msg::InvalidOperation, FaultOf([&] { RoundToInt32(ExtOf(value)); }));

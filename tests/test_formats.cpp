@@ -19,9 +19,30 @@ namespace {
 // Angles: the places where the viewing transform turns or fails, whole degrees, and doubles of
 // every size; typed as the edit boxes would take them, some malformed.
 std::vector<std::string> ParameterSets(int count) {
-    const char* special[] = {"0",     "-0",   "90",     "180",   "270",   "360",  "-90",    "45",   "30",
-                             "20",    "1e21", "-1e21",  "1e300", "1e400", "nan",  "12.5 ", "-30 ", "1e-300",
-                             "5e-153", "89.99999999999999", "90.00000000000001", "4.9e-324", "$FF", ""};
+    const char* special[] = {"0",
+                             "-0",
+                             "90",
+                             "180",
+                             "270",
+                             "360",
+                             "-90",
+                             "45",
+                             "30",
+                             "20",
+                             "1e21",
+                             "-1e21",
+                             "1e300",
+                             "1e400",
+                             "nan",
+                             "12.5 ",
+                             "-30 ",
+                             "1e-300",
+                             "5e-153",
+                             "89.99999999999999",
+                             "90.00000000000001",
+                             "4.9e-324",
+                             "$FF",
+                             ""};
     const char* axes[] = {"red", "green", "blue"};
     std::mt19937_64 random(16445);
     auto angle = [&]() -> std::string {
@@ -87,8 +108,8 @@ TEST(ExtendedFormats, RendererWritesTheSameFilesAndLinesInBothBuilds) {
     QTemporaryDir directory;
     for (const std::string& set : ParameterSets(12)) {
         const QStringList texts = QString::fromStdString(set).split('\t');
-        const QStringList arguments = {"--verbose", "--horizontal", texts[0], "--vertical", texts[1],
-                                       "--coordinate", texts[2], "--axis", texts[3], "-o", "-"};
+        const QStringList arguments = {"--verbose", "--horizontal", texts[0], "--vertical", texts[1], "--coordinate",
+                                       texts[2],    "--axis",       texts[3], "-o",         "-"};
         QProcess unit, software;
         unit.start(ORMELIN_RENDER_HARDWARE, arguments);
         software.start(ORMELIN_RENDER_SOFTWARE, arguments);

@@ -15,7 +15,6 @@ namespace {
 constexpr double Infinity = std::numeric_limits<double>::infinity();
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
-
 struct Mapping {
     double ScaleX, ScaleY, OffsetX, OffsetY;
 };
@@ -64,17 +63,24 @@ TEST_F(MappingTest, SceneWindowGivesTheWorkedExampleAndReplacesAnEarlierWindow) 
     // The last four columns and the last three rows are values whose extended result lies within
     // 1e-13 of a half: evaluated in doubles they would land on the other neighbour. The third column
     // (24.5000000000000016) would also go to 24 if the value were stored before rounding.
-    const Position columns[] = {{-250, 0},   {0, 227},    {255, 459},   {300, 500},
-                                {-249, 1},   {-1, 226},   {1, 228},     {299, 499},
-                                {-241.75, 7}, {33.25, 257}, {-0x1.be19999999999p+7, 25},
+    const Position columns[] = {{-250, 0},
+                                {0, 227},
+                                {255, 459},
+                                {300, 500},
+                                {-249, 1},
+                                {-1, 226},
+                                {1, 228},
+                                {299, 499},
+                                {-241.75, 7},
+                                {33.25, 257},
+                                {-0x1.be19999999999p+7, 25},
                                 {-0x1.f0b3333333333p+7, 1}};
     for (const Position& c : columns) {
         SCOPED_TRACE(c.world);
         EXPECT_EQ(c.pixel, view.ScreenX(c.world));
     }
-    const Position rows[] = {{350, 0},     {0, 318},     {255, 86},    {-200, 500},  {349, 1},
-                             {1, 317},     {-1, 319},    {-199, 499},  {-197.25, 497}, {-169.75, 473},
-                             {-241.25, 537}};
+    const Position rows[] = {{350, 0},  {0, 318},    {255, 86},      {-200, 500},    {349, 1},      {1, 317},
+                             {-1, 319}, {-199, 499}, {-197.25, 497}, {-169.75, 473}, {-241.25, 537}};
     for (const Position& r : rows) {
         SCOPED_TRACE(r.world);
         EXPECT_EQ(r.pixel, view.ScreenY(r.world));
@@ -168,9 +174,8 @@ TEST_F(MappingTest, FailingWorldWindowKeepsTheFieldsStoredBeforeTheFault) {
 // With scale 1 and offset 0 the value converted is the world x itself; rows are 500 - y.
 TEST_F(MappingTest, PixelPositionsAreSigned32BitIntegers) {
     view.SetWorldWindow(0, 500, 0, 500);
-    const Position columns[] = {{std::nextafter(2147483647.5, 0.0), 2147483647},
-                                {-2147483648.5, -2147483648},
-                                {2147483646.5, 2147483646}};
+    const Position columns[] = {
+        {std::nextafter(2147483647.5, 0.0), 2147483647}, {-2147483648.5, -2147483648}, {2147483646.5, 2147483646}};
     for (const Position& c : columns) {
         SCOPED_TRACE(c.world);
         EXPECT_EQ(c.pixel, view.ScreenX(c.world));

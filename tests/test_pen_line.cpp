@@ -182,10 +182,10 @@ TEST_F(PenLineTest, FarEndsAndWidePensDrawThePartInsideExactly) {
         {INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN, 7},
         {20, 15, INT32_MAX, 16, 2},
         {20, 15, 1000003, -999999, 5},
-        {INT32_MIN, 10, INT32_MIN, 20, 2},            // wholly to the left
-        {-3, 10, -3, 20, 4},                          // its square reaches columns -5 to -2
-        {-3, 10, -3, 20, 5},                          // and -5 to -1
-        {-2, 10, -2, 20, 5},                          // and -4 to 0
+        {INT32_MIN, 10, INT32_MIN, 20, 2},                        // wholly to the left
+        {-3, 10, -3, 20, 4},                                      // its square reaches columns -5 to -2
+        {-3, 10, -3, 20, 5},                                      // and -5 to -1
+        {-2, 10, -2, 20, 5},                                      // and -4 to 0
         {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MAX},  // half the widest pen falls short
         {0, 0, 0, 0, INT32_MAX},
         {10, 10, 10, 10, 21},

@@ -12,8 +12,8 @@
 #include <map>
 
 #include "Control_Panel.h"
-#include "Draw3D.h"
 #include "DisplayServers.h"
+#include "Draw3D.h"
 #include "ProjectProgram.h"
 
 namespace {

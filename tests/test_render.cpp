@@ -1,5 +1,6 @@
 // ormelin-render run as a child process, as scripts run it: its pictures against the program's own
 // Start, its parameter line, its errors and its refusals.
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,7 +11,6 @@
 #include <QTest>
 #include <charconv>
 #include <cstring>
-#include <gtest/gtest.h>
 #include <optional>
 #include <string>
 
@@ -113,10 +113,13 @@ TEST_F(RenderTest, DefaultPictureIsTheProgramsStartPixelForPixel) {
     const std::string expected =
         "horizontal 30 vertical 20 coordinate 128 axis red\n"
         "world -250 300 -200 350\n"
-        "mapping " + Shortest(Draw3D->ScaleX) + " " + Shortest(Draw3D->ScaleY) + " " +
-        Shortest(Draw3D->OffsetX) + " " + Shortest(Draw3D->OffsetY) + "\n"
-        "matrix " + Shortest(M[0][0]) + " " + Shortest(M[0][1]) + " " + Shortest(M[1][0]) + " " +
-        Shortest(M[1][1]) + " " + Shortest(M[2][0]) + " " + Shortest(M[2][1]) + "\n";
+        "mapping " +
+        Shortest(Draw3D->ScaleX) + " " + Shortest(Draw3D->ScaleY) + " " + Shortest(Draw3D->OffsetX) + " " +
+        Shortest(Draw3D->OffsetY) +
+        "\n"
+        "matrix " +
+        Shortest(M[0][0]) + " " + Shortest(M[0][1]) + " " + Shortest(M[1][0]) + " " + Shortest(M[1][1]) + " " +
+        Shortest(M[2][0]) + " " + Shortest(M[2][1]) + "\n";
     EXPECT_EQ(run.Err.toStdString(), expected);
     EXPECT_TRUE(run.Out.isEmpty());
 }
@@ -183,7 +186,8 @@ TEST_F(RenderTest, ErrorIsReportedAndThePictureWrittenAsFarAsDrawn) {
     };
     const Case cases[] = {
         {{"--horizontal", "0"},
-         "horizontal 0 vertical 20 coordinate 128 axis red\nFloating point division by zero.\n", std::nullopt},
+         "horizontal 0 vertical 20 coordinate 128 axis red\nFloating point division by zero.\n",
+         std::nullopt},
         {{"--vertical", "90"},
          "horizontal 30 vertical 90 coordinate 128 axis red\nScan line index out of range.\n",
          SceneParameters{30, 90, 128, true, false, false}},
@@ -255,7 +259,8 @@ TEST_F(RenderTest, BadUsageExitsWithTwoAndWritesNothing) {
         EXPECT_EQ(run.ExitCode, 2);
         const QString err = QString::fromLocal8Bit(run.Err);
         if (c.Usage) {
-            EXPECT_EQ(err.toStdString(), ("ormelin-render: " + c.Fault + "\nTry 'ormelin-render --help'.\n").toStdString());
+            EXPECT_EQ(err.toStdString(),
+                      ("ormelin-render: " + c.Fault + "\nTry 'ormelin-render --help'.\n").toStdString());
         } else {
             EXPECT_TRUE(err.startsWith("ormelin-render: " + c.Fault)) << err.toStdString();
             EXPECT_FALSE(err.contains("--help")) << "a file not written is no fault of the command line";
@@ -278,8 +283,7 @@ TEST_F(RenderTest, HelpAndVersionArePrintedAndNothingElseDone) {
     for (const char* option : {"--horizontal", "--vertical", "--coordinate", "--axis", "--verbose", "-o", "--sweep",
                                "--fps", "--batch", "-h, --help", "-v, --version", "Exit status"})
         EXPECT_TRUE(usage.contains(QLatin1String(option))) << option << " is not in the help";
-    for (const QString& line : usage.split('\n'))
-        EXPECT_LE(line.size(), 100) << line.toStdString();
+    for (const QString& line : usage.split('\n')) EXPECT_LE(line.size(), 100) << line.toStdString();
 
     struct Case {
         QStringList Arguments;
@@ -311,7 +315,8 @@ TEST_F(RenderTest, JoinedValuesAndAxisNamesInAnyCaseDrawTheSamePicture) {
     };
     const Case cases[] = {
         {{"--horizontal=45"}, {"--horizontal", "45"}, "horizontal 45 vertical 20 coordinate 128 axis red"},
-        {{"--vertical=-10", "--coordinate=-1"}, {"--vertical", "-10", "--coordinate", "-1"},
+        {{"--vertical=-10", "--coordinate=-1"},
+         {"--vertical", "-10", "--coordinate", "-1"},
          "horizontal 30 vertical -10 coordinate 255 axis red"},
         {{"--axis=green"}, {"--axis", "green"}, "horizontal 30 vertical 20 coordinate 128 axis green"},
         {{"--axis", "Green"}, {"--axis", "green"}, "horizontal 30 vertical 20 coordinate 128 axis green"},

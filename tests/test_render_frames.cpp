@@ -1,6 +1,8 @@
 // ormelin-render's sweeps and batches: the frames against single pictures of the same values, the
 // animation decoded frame by frame, the step arithmetic, the file-name patterns, bad lines and failing
 // frames (interrupted runs and streamed batches: test_render_interrupts).
+#include <gtest/gtest.h>
+#include <webp/demux.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,20 +10,18 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <cmath>
 #include <functional>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
-#include <webp/demux.h>
 
 #include "Animation.h"
 #include "Encoding.h"
+#include "FileNames.h"
 #include "FrameDelta.h"
 #include "FrameOrder.h"
-#include "FileNames.h"
 #include "ProjectProgram.h"
 #include "Sweep.h"
 
@@ -53,9 +53,9 @@ Animation Decode(const QByteArray& bytes) {
         uint8_t* rgba = nullptr;
         int end = 0;
         if (!WebPAnimDecoderGetNext(decoder, &rgba, &end)) break;
-        animation.Frames.push_back(
-            QImage(rgba, static_cast<int>(info.canvas_width), static_cast<int>(info.canvas_height),
-                   QImage::Format_RGBA8888).convertToFormat(QImage::Format_RGB888));
+        animation.Frames.push_back(QImage(rgba, static_cast<int>(info.canvas_width),
+                                          static_cast<int>(info.canvas_height), QImage::Format_RGBA8888)
+                                       .convertToFormat(QImage::Format_RGB888));
         animation.Ends.push_back(end);
     }
     WebPAnimDecoderDelete(decoder);
@@ -79,8 +79,8 @@ protected:
 
 TEST_F(RenderFramesTest, SweepFramesAreTheSinglePicturesOfTheSameValues) {
     // 10, 25, 40: TO reached exactly; the other options hold for every frame.
-    const RenderRun run =
-        Render({"--axis", "green", "--coordinate", "200", "--sweep", "horizontal", "10", "40", "15", "-o", In("f-%02d.png")});
+    const RenderRun run = Render(
+        {"--axis", "green", "--coordinate", "200", "--sweep", "horizontal", "10", "40", "15", "-o", In("f-%02d.png")});
     EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
     EXPECT_EQ(run.Err.toStdString(),
               "frame 0: horizontal 10 vertical 20 coordinate 200 axis green\n"
@@ -130,9 +130,13 @@ TEST_F(RenderFramesTest, AnimationFramesAreTheSweepsPicturesWhateverChanged) {
     const Case cases[] = {
         {"the turning cube: most of the picture changes", {"--sweep", "horizontal", "1", "20", "1"}, 12, 0},
         {"the moving cut: a band changes, beside faces that do not",
-         {"--axis", "blue", "--sweep", "coordinate", "0", "30", "3"}, 25, 0},
+         {"--axis", "blue", "--sweep", "coordinate", "0", "30", "3"},
+         25,
+         0},
         {"the same picture again and again: nothing changes", {"--sweep", "coordinate", "0", "512", "256"}, 12, 0},
-        {"a frame that failed half drawn, and a whole one after it", {"--sweep", "horizontal", "-15", "15", "15"}, 12,
+        {"a frame that failed half drawn, and a whole one after it",
+         {"--sweep", "horizontal", "-15", "15", "15"},
+         12,
          1},
     };
     for (const Case& c : cases) {
@@ -192,12 +196,15 @@ TEST_F(RenderFramesTest, DeltaFramesHoldTheChangedRectangleExactly) {
              set(p, 1, 1, 0, 0, 0);
              set(p, Width - 2, Height - 2, 255, 255, 255);
          },
-         {0, 0, Width - 1, Height - 1}, 1},
-        {"a column and a row", [&](Picture& p) {
+         {0, 0, Width - 1, Height - 1},
+         1},
+        {"a column and a row",
+         [&](Picture& p) {
              for (int y = 0; y < Height; ++y) set(p, 17, y, 9, 9, 9);
              for (int x = 0; x < Width; ++x) set(p, x, 21, 0, 0, 0);
          },
-         {0, 0, Width, Height}, 1},
+         {0, 0, Width, Height},
+         1},
         {"all of it again", [&](Picture& p) { p = gradient(100); }, {0, 0, Width, Height}, 0},
         {"back to the first", [&](Picture& p) { p = gradient(0); }, {0, 0, Width, Height}, 0},
     };
@@ -254,12 +261,20 @@ TEST_F(RenderFramesTest, FailingFrameIsWrittenAsFarAsDrawnAndTheSweepGoesOn) {
 }
 
 TEST_F(RenderFramesTest, BatchDrawsItsGoodLinesAndReportsTheBadOnes) {
-    const QByteArray lines = "45\t20\t128\tblue\t" + QFile::encodeName(In("a.png")) + "\n"
-                             "45\t20\tblue\t" + QFile::encodeName(In("b.png")) + "\n"              // a field short
-                             "\n"                                                                   // skipped
-                             "45\t20\t128\tpurple\t" + QFile::encodeName(In("c.png")) + "\n"
-                             " 45 \t 1e1 \t $FF \tred\t" + QFile::encodeName(In("d.ppm")) + "\r\n"  // blanks kept
-                             "45\t20\t128\tred\t" + QFile::encodeName(In("e.jpg")) + "\n";
+    const QByteArray lines = "45\t20\t128\tblue\t" + QFile::encodeName(In("a.png")) +
+                             "\n"
+                             "45\t20\tblue\t" +
+                             QFile::encodeName(In("b.png")) +
+                             "\n"  // a field short
+                             "\n"  // skipped
+                             "45\t20\t128\tpurple\t" +
+                             QFile::encodeName(In("c.png")) +
+                             "\n"
+                             " 45 \t 1e1 \t $FF \tred\t" +
+                             QFile::encodeName(In("d.ppm")) +
+                             "\r\n"  // blanks kept
+                             "45\t20\t128\tred\t" +
+                             QFile::encodeName(In("e.jpg")) + "\n";
     const RenderRun run = Render({"--batch", "-"}, lines);
     EXPECT_EQ(run.ExitCode, 2) << "a line was bad";
     const std::string err = run.Err.toStdString();
@@ -269,8 +284,8 @@ TEST_F(RenderFramesTest, BatchDrawsItsGoodLinesAndReportsTheBadOnes) {
     EXPECT_EQ(Contents(In("a.png")), Single({"--horizontal", "45", "--axis", "blue"}, "single.png"));
     // The edit boxes take " 45 " and " $FF " with their blanks: as typed there, the texts fail or
     // pass exactly as in a single run of them.
-    const RenderRun single = Render({"--horizontal", " 45 ", "--vertical", " 1e1 ", "--coordinate", " $FF ",
-                                     "-o", In("single.ppm")});
+    const RenderRun single =
+        Render({"--horizontal", " 45 ", "--vertical", " 1e1 ", "--coordinate", " $FF ", "-o", In("single.ppm")});
     EXPECT_EQ(Contents(In("d.ppm")), Contents(In("single.ppm")));
     EXPECT_NE(err.find("line 5: " + single.Err.toStdString().substr(0, single.Err.indexOf('\n'))), std::string::npos)
         << err;
@@ -330,14 +345,14 @@ TEST(SweepSteps, ValuesAreComputedOncePerFrameAndStopAtTo) {
         double Last;
     };
     const Case cases[] = {
-        {"horizontal", "0", "1", "0.1", 11, 1.0},          // 10 * 0.1 rounds to 1: TO is reached
-        {"horizontal", "0", "10", "3", 4, 9},              // TO not reached
-        {"vertical", "10", "0", "-2.5", 5, 0},             // downwards
-        {"vertical", "5", "5", "1", 1, 5},                 // one frame
+        {"horizontal", "0", "1", "0.1", 11, 1.0},                      // 10 * 0.1 rounds to 1: TO is reached
+        {"horizontal", "0", "10", "3", 4, 9},                          // TO not reached
+        {"vertical", "10", "0", "-2.5", 5, 0},                         // downwards
+        {"vertical", "5", "5", "1", 1, 5},                             // one frame
         {"horizontal", "0.1", "0.35", "0.1", 3, 0.30000000000000004},  // 0.1 + 2 * 0.1, not 0.1 + 0.1 + 0.1
         {"coordinate", "0", "255", "1", 256, 255},
         {"coordinate", "300", "-300", "-100", 7, -300},
-        {"horizontal", "1", "360", "1", 360, 360},         // the README's two animations
+        {"horizontal", "1", "360", "1", 360, 360},  // the README's two animations
         {"coordinate", "0", "255", "1", 256, 255},
         {"horizontal", "0", "99999", "1", 100000, 99999},  // the most a sweep takes
         {"horizontal", "1", "1", "1e-300", 1, 1},          // FROM = TO: one frame, whatever the step
@@ -363,19 +378,19 @@ TEST(SweepSteps, ValuesAreComputedOncePerFrameAndStopAtTo) {
     EXPECT_EQ(sweep.Frame(0, {}).Coordinate, "-2");
 
     const char* refused[][4] = {
-        {"horizontal", "1", "2", "1e-300"},   // a step that does not change FROM
+        {"horizontal", "1", "2", "1e-300"},  // a step that does not change FROM
         {"vertical", "1e20", "1e21", "1"},
         {"horizontal", "45", "44", "-1e-300"},
-        {"horizontal", "0", "1", "0"},        // a zero step
-        {"horizontal", "0", "1", "-1"},       // away from TO
+        {"horizontal", "0", "1", "0"},   // a zero step
+        {"horizontal", "0", "1", "-1"},  // away from TO
         {"vertical", "1", "0", "1"},
-        {"horizontal", "0", "1", "1e-9"},     // more frames than a sweep takes
+        {"horizontal", "0", "1", "1e-9"},  // more frames than a sweep takes
         {"horizontal", "-1e308", "1e308", "1"},
-        {"horizontal", "0", "inf", "1"},      // not finite
+        {"horizontal", "0", "inf", "1"},  // not finite
         {"horizontal", "nan", "1", "1"},
-        {"horizontal", "0", "1", "0.5x"},     // not a number
+        {"horizontal", "0", "1", "0.5x"},  // not a number
         {"horizontal", "", "1", "1"},
-        {"coordinate", "0", "255", "0.5"},    // the coordinate is whole
+        {"coordinate", "0", "255", "0.5"},  // the coordinate is whole
         {"coordinate", "0.5", "255", "1"},
         {"turn", "0", "1", "1"},
     };
@@ -436,12 +451,9 @@ TEST(FramePattern, TakesOnePrintfStyleFrameNumber) {
         const char* Frame7;
     };
     const Case usable[] = {
-        {"cube-%d.png", true, "cube-7.png"},
-        {"cube-%03d.png", true, "cube-007.png"},
-        {"cube-%3d.png", true, "cube-  7.png"},
-        {"100%%/c%d.png", true, "100%/c7.png"},
-        {"still.png", false, "still.png"},
-        {"%%d.png", false, "%d.png"},
+        {"cube-%d.png", true, "cube-7.png"},    {"cube-%03d.png", true, "cube-007.png"},
+        {"cube-%3d.png", true, "cube-  7.png"}, {"100%%/c%d.png", true, "100%/c7.png"},
+        {"still.png", false, "still.png"},      {"%%d.png", false, "%d.png"},
     };
     for (const Case& c : usable) {
         SCOPED_TRACE(c.Pattern);
@@ -451,8 +463,8 @@ TEST(FramePattern, TakesOnePrintfStyleFrameNumber) {
         EXPECT_EQ(FrameFileName(c.Pattern, 7).toStdString(), c.Frame7);
     }
     EXPECT_EQ(FrameFileName("f%02d.png", 123).toStdString(), "f123.png") << "a width is the least";
-    for (const char* pattern : {"cube-%s.png", "cube-%d-%d.png", "cube-%.png", "cube-%100d.png", "cube-%", "%x.png",
-                                "cube-%-3d.png"}) {
+    for (const char* pattern :
+         {"cube-%s.png", "cube-%d-%d.png", "cube-%.png", "cube-%100d.png", "cube-%", "%x.png", "cube-%-3d.png"}) {
         SCOPED_TRACE(pattern);
         bool numbered = false;
         EXPECT_TRUE(static_cast<bool>(CheckFramePattern(pattern, numbered)));
@@ -475,7 +487,7 @@ TEST_F(RenderFramesTest, SweepCommandLinesThatCannotWorkAreRefusedBeforeDrawing)
         {{"--sweep", "horizontal", "0", "30", "15", "-o", In("missing/f%d.png")}, false},
         {{"--batch", "-", "-o", In("f.png")}},
         {{"--batch", In("no such batch")}, false},
-        {{"--horizontal", "30", "-o", In("still.webp")}},  // one picture is PNG or PPM
+        {{"--horizontal", "30", "-o", In("still.webp")}},                      // one picture is PNG or PPM
         {{"--sweep", "horizontal", "1", "2", "1e-300", "-o", In("f%d.png")}},  // steps that never move
         {{"--sweep", "vertical", "1e20", "1e21", "1", "-o", In("f%d.png")}},
     };
@@ -490,7 +502,7 @@ TEST_F(RenderFramesTest, SweepCommandLinesThatCannotWorkAreRefusedBeforeDrawing)
     // One frame needs no number; negative values are values, not options. FROM = TO is that one frame,
     // however small or large the step beside it (drawn or failing as that angle does).
     const std::pair<QStringList, int> single[] = {
-        {{"horizontal", "-30", "-30", "-15"}, 0}, {{"horizontal", "1", "1", "1e-300"}, 0},
+        {{"horizontal", "-30", "-30", "-15"}, 0},   {{"horizontal", "1", "1", "1e-300"}, 0},
         {{"horizontal", "45", "45", "-1e-300"}, 0}, {{"horizontal", "1", "1", "1e-20"}, 0},
         {{"horizontal", "1e300", "1e300", "1"}, 1}, {{"vertical", "1e20", "1e20", "1"}, 1},
     };

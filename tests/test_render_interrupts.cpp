@@ -1,22 +1,22 @@
 // ormelin-render stopped by a signal at any moment, and a batch that streams: lines drawn as they
 // come through a pipe that stays open, and a signal while the renderer waits for the next one.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
-#include <gtest/gtest.h>
 #include <atomic>
 #include <csignal>
-#include <fcntl.h>
 #include <functional>
-#include <poll.h>
 #include <random>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 #include "ProjectProgram.h"
 

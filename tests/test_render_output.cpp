@@ -2,19 +2,14 @@
 // kernel's rules, a FIFO or a device written as a stream and never replaced, names kept byte for byte,
 // and a write that failed reported with the system's reason. The renderer runs as a child process,
 // started here with raw bytes for its arguments, which a QStringList could not carry.
+#include <gtest/gtest.h>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cerrno>
-#include <csignal>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <string>
 #include <linux/securebits.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -22,8 +17,13 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "ProjectProgram.h"
@@ -51,7 +51,8 @@ std::string Contents(int descriptor) {
     std::string bytes;
     char buffer[65536];
     lseek(descriptor, 0, SEEK_SET);
-    for (ssize_t got; (got = read(descriptor, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(got));
+    for (ssize_t got; (got = read(descriptor, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, static_cast<std::size_t>(got));
     return bytes;
 }
 
@@ -93,8 +94,8 @@ Ran Renderer(const Strings& arguments, const Child& child = {}, int seconds = 60
     envp.push_back(nullptr);
 
     const int in = memfd_create("input", MFD_CLOEXEC), err = memfd_create("error", MFD_CLOEXEC);
-    const int out = child.Output.empty() ? memfd_create("output", MFD_CLOEXEC)
-                                         : open(child.Output.c_str(), O_WRONLY | O_CLOEXEC);
+    const int out =
+        child.Output.empty() ? memfd_create("output", MFD_CLOEXEC) : open(child.Output.c_str(), O_WRONLY | O_CLOEXEC);
     Ran run;
     if (in < 0 || out < 0 || err < 0 ||
         write(in, child.Input.data(), child.Input.size()) != static_cast<ssize_t>(child.Input.size())) {
@@ -340,8 +341,12 @@ TEST_F(RenderOutputTest, DeviceIsWrittenAsAStreamAndAFailedWriteSaysWhy) {
         std::string Reason;  // after the file's name
     };
     const Case cases[] = {
-        {Outputs[0], "full", 2, full}, {Outputs[1], "full", 2, full}, {Outputs[2], "full", 2, full},
-        {Outputs[0], "null", 0, ""},   {Outputs[1], "null", 0, ""},   {Outputs[2], "null", 0, ""},
+        {Outputs[0], "full", 2, full},
+        {Outputs[1], "full", 2, full},
+        {Outputs[2], "full", 2, full},
+        {Outputs[0], "null", 0, ""},
+        {Outputs[1], "null", 0, ""},
+        {Outputs[2], "null", 0, ""},
         {Outputs[2], "fifo", 2, "an animation goes back to its head at the end: not to a FIFO or a terminal"},
     };
     for (const Case& c : cases) {
@@ -404,13 +409,19 @@ TEST_F(RenderOutputTest, NamesAreTheBytesGiven) {
         const std::string missing = In("missing-\xff/cube.png");
         const Case cases[] = {
             {{"-o", In("bad-\xff\xfe.png")}, "", "bad-\xff\xfe.png", ""},
-            {{"--sweep", "horizontal", "45", "46", "1", "-o", In("bad-\xff-%d.ppm")}, "", "bad-\xff-0.ppm bad-\xff-1.ppm", ""},
+            {{"--sweep", "horizontal", "45", "46", "1", "-o", In("bad-\xff-%d.ppm")},
+             "",
+             "bad-\xff-0.ppm bad-\xff-1.ppm",
+             ""},
             {{"--sweep", "horizontal", "45", "46", "1", "-o", In("bad-\xe9\x80.webp")}, "", "bad-\xe9\x80.webp", ""},
             {{"--batch", "-"}, "45\t20\t128\tred\t" + In("line-\xc3\x28.png") + "\n", "line-\xc3\x28.png", ""},
             {{"-o", missing}, "", "", "ormelin-render: " + missing + ": No such file or directory\n", 2},
             {{"--batch", "-"},
-             "45\t20\t128\tred\t" + In("notes") + std::string(1, '\0') + ".png\n45\t20\t128\tred\t" + In("next.png") + "\n",
-             "next.png", "ormelin-render: line 1: a file name cannot hold a NUL byte\n", 2},
+             "45\t20\t128\tred\t" + In("notes") + std::string(1, '\0') + ".png\n45\t20\t128\tred\t" + In("next.png") +
+                 "\n",
+             "next.png",
+             "ormelin-render: line 1: a file name cannot hold a NUL byte\n",
+             2},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.Names);

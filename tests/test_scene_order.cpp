@@ -29,8 +29,8 @@ std::string Describe(const Call& c) {
     static const char* names[] = {"Clear", "WorldWindow", "ViewAngles", "Plot", "Line", "Repaint"};
     std::string s = names[c.What];
     for (double v : c.Values) s += " " + std::to_string(v);
-    return s + " colour " + std::to_string(c.R) + "," + std::to_string(c.G) + "," + std::to_string(c.B) +
-           " pen " + std::to_string(c.PenWidth) + (c.ThroughWorkingPoints ? " via working points" : "");
+    return s + " colour " + std::to_string(c.R) + "," + std::to_string(c.G) + "," + std::to_string(c.B) + " pen " +
+           std::to_string(c.PenWidth) + (c.ThroughWorkingPoints ? " via working points" : "");
 }
 
 struct RecordingView {
@@ -68,7 +68,12 @@ struct RecordingView {
         Calls.push_back({Call::Plot, {p.x, p.y, p.z}, r, g, b, 0, &p == &PointA});
     }
     void DrawSegment3D(const Point3D& from, const Point3D& to, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-        Calls.push_back({Call::Line, {from.x, from.y, from.z, to.x, to.y, to.z}, r, g, b, Image->Canvas.Pen.Width,
+        Calls.push_back({Call::Line,
+                         {from.x, from.y, from.z, to.x, to.y, to.z},
+                         r,
+                         g,
+                         b,
+                         Image->Canvas.Pen.Width,
                          &from == &PointA && &to == &PointB});
     }
 };
@@ -83,8 +88,13 @@ std::vector<Call> ExpectedCalls(const SceneParameters& p, double ymax) {
     for (std::size_t k = 0; k < layers.size(); ++k) {
         if (layers[k].IsLine) {
             const Segment& s = layers[k].Line;
-            calls.push_back({Call::Line, {s.From.x, s.From.y, s.From.z, s.To.x, s.To.y, s.To.z}, s.Colour.R,
-                             s.Colour.G, s.Colour.B, 2, true});
+            calls.push_back({Call::Line,
+                             {s.From.x, s.From.y, s.From.z, s.To.x, s.To.y, s.To.z},
+                             s.Colour.R,
+                             s.Colour.G,
+                             s.Colour.B,
+                             2,
+                             true});
             if (k + 1 == layers.size() || !layers[k + 1].IsLine) calls.push_back({Call::Repaint});
             continue;
         }

@@ -3,11 +3,11 @@
 // raster's, as exactly as the depth allows: all 8 bits of each channel at 24 bits; at 30 bits each
 // channel widened to 10 by repeating its top 2 bits; at 16 bits the top 5, 6 and 5 bits of red,
 // green and blue.
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
 #include <bit>
 #include <cstdint>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -61,12 +61,14 @@ WindowDump ReadXwd(const QByteArray& data) {
     dump.Height = static_cast<int>(Card32(data, 20));
     for (int c = 0; c < 3; ++c) dump.Masks[c] = Card32(data, 56 + 4 * c);
     const qsizetype rows = headerSize + 12 * static_cast<qsizetype>(colours);
-    if (data.size() < rows + static_cast<qsizetype>(bytesPerLine) * dump.Height || (bitsPerPixel != 16 && bitsPerPixel != 32))
+    if (data.size() < rows + static_cast<qsizetype>(bytesPerLine) * dump.Height ||
+        (bitsPerPixel != 16 && bitsPerPixel != 32))
         return {};
     const int bytes = static_cast<int>(bitsPerPixel / 8);
     for (int y = 0; y < dump.Height; ++y)
         for (int x = 0; x < dump.Width; ++x) {
-            const auto* p = reinterpret_cast<const std::uint8_t*>(data.constData() + rows + y * qsizetype(bytesPerLine) + x * bytes);
+            const auto* p = reinterpret_cast<const std::uint8_t*>(data.constData() + rows +
+                                                                  y * qsizetype(bytesPerLine) + x * bytes);
             std::uint32_t v = 0;
             for (int i = 0; i < bytes; ++i) v |= std::uint32_t(p[bigEndian ? bytes - 1 - i : i]) << (8 * i);
             dump.Pixels.push_back(v);
@@ -111,7 +113,8 @@ TEST(ScreenDepths, TheViewShowsTheRasterAsExactlyAsTheDisplaysDepthAllows) {
         ASSERT_FALSE(panel.isEmpty());
         ASSERT_FALSE(view.isEmpty());
         const QByteArray blank = SettledBytes([&] { return Dump(server, view); });
-        RunTool(server.Xdotool, {"mousemove", "--sync", "--window", panel, "40", "20", "click", "1"}, server.Environment);
+        RunTool(server.Xdotool, {"mousemove", "--sync", "--window", panel, "40", "20", "click", "1"},
+                server.Environment);
         // The picture is there once the window stops changing.
         QByteArray shown;
         WaitFor([&] {
@@ -133,7 +136,8 @@ TEST(ScreenDepths, TheViewShowsTheRasterAsExactlyAsTheDisplaysDepthAllows) {
                     const std::uint32_t shown = dump.Channel(x + 1, y + 1, c);
                     if (shown != InDepth(want, bits[c]) && ++wrong <= 3)
                         ADD_FAILURE() << "pixel " << x << "," << y << " channel " << c << ": " << shown
-                                      << " on the screen, " << InDepth(want, bits[c]) << " from the raster's " << int(want);
+                                      << " on the screen, " << InDepth(want, bits[c]) << " from the raster's "
+                                      << int(want);
                 }
         EXPECT_EQ(wrong, 0);
     }

@@ -1,10 +1,10 @@
 // The raster's pixels in the screen copy's formats: every value of every channel, in rows of every
 // length up to a few dozen (the converters take four pixels at a time and finish one by one), each
 // pixel as the format's rule gives it and nothing written past the row.
+#include <gtest/gtest.h>
 #include <QImage>
 #include <cstdint>
 #include <cstring>
-#include <gtest/gtest.h>
 #include <vector>
 
 #include "ScreenPixels.h"
@@ -39,7 +39,8 @@ TEST(ScreenPixels, EveryChannelValueInEveryFormatAndEveryRowLength) {
                 std::uint32_t pixel = 0;
                 std::memcpy(&pixel, screen.data() + static_cast<std::size_t>(size) * i, size);
                 const std::uint8_t* p = raster.data() + 3 * (offset + i);
-                const std::uint32_t want = i < count ? Expected(format, p[0], p[1], p[2]) : (size == 2 ? 0xA5A5u : 0xA5A5A5A5u);
+                const std::uint32_t want =
+                    i < count ? Expected(format, p[0], p[1], p[2]) : (size == 2 ? 0xA5A5u : 0xA5A5A5A5u);
                 ASSERT_EQ(pixel, want) << "pixel " << i << " of " << count;
             }
         }

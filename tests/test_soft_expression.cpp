@@ -61,7 +61,8 @@ std::string CheckSum(double m0, double c0, double m1, double c1, double m2, doub
                            SoftBounded::IsSmallWhole(c2) && SoftBounded::SumOfProducts(m0, c0, m1, c1, m2, c2, decided);
     ++(isDecided ? paths.Decided : paths.InFull);
     const double soft = SoftExpression::Rounded(sum), unit = UnitSum(m0, c0, m1, c1, m2, c2);
-    const bool same = std::isnan(unit) ? std::isnan(soft) : std::bit_cast<std::uint64_t>(soft) == std::bit_cast<std::uint64_t>(unit);
+    const bool same =
+        std::isnan(unit) ? std::isnan(soft) : std::bit_cast<std::uint64_t>(soft) == std::bit_cast<std::uint64_t>(unit);
     if (same) return "";
     return "\n  (" + Hex(m0) + "*" + Hex(c0) + " + " + Hex(m1) + "*" + Hex(c1) + ") + " + Hex(m2) + "*" + Hex(c2) +
            ": " + Hex(soft) + (isDecided ? " decided" : " in full") + ", unit " + Hex(unit);
@@ -92,7 +93,8 @@ TEST(SoftExpression, SumsOfThreeProductsRoundAsTheUnit) {
     // D + s * ulp(D) / 2 + delta, as three exact products; delta of 2^-k |D| around the 64-bit
     // units of the sums, and of a few units of D's last bit.
     for (int i = 0; i < 200000; ++i) {
-        double d = std::ldexp(static_cast<double>(random() >> 11 | std::uint64_t{1} << 52), static_cast<int>(random() % 20) - 52);
+        double d = std::ldexp(static_cast<double>(random() >> 11 | std::uint64_t{1} << 52),
+                              static_cast<int>(random() % 20) - 52);
         if (random() % 8 == 0) d = std::ldexp(1.0, static_cast<int>(random() % 20) - 10);  // a power of two
         if (random() % 2) d = -d;
         // Toward zero from a power of two the tie is a quarter unit away.
@@ -100,10 +102,13 @@ TEST(SoftExpression, SumsOfThreeProductsRoundAsTheUnit) {
         const bool quarter = std::fabs(d) == std::ldexp(1.0, std::ilogb(d)) && side * d < 0;
         const double half = Unit(d) / (quarter ? 4 : 2) * side;
         const int k = static_cast<int>(random() % 16) + 56;
-        double delta = random() % 5 == 0 ? 0.0 : std::ldexp(std::fabs(d), -k) * static_cast<double>(static_cast<int>(random() % 7) - 3);
+        double delta = random() % 5 == 0
+                           ? 0.0
+                           : std::ldexp(std::fabs(d), -k) * static_cast<double>(static_cast<int>(random() % 7) - 3);
         if (random() % 7 == 0) delta = Unit(d) * static_cast<double>(static_cast<int>(random() % 5) - 2);
         double term[3] = {d, half, delta};
-        for (int swap = static_cast<int>(random() % 3); swap > 0; --swap) std::swap(term[random() % 3], term[random() % 3]);
+        for (int swap = static_cast<int>(random() % 3); swap > 0; --swap)
+            std::swap(term[random() % 3], term[random() % 3]);
         double m[3], cs[3];
         for (int t = 0; t < 3; ++t) {
             const int scale = static_cast<int>(random() % 11);  // c = +-2^scale keeps m exact
@@ -117,8 +122,16 @@ TEST(SoftExpression, SumsOfThreeProductsRoundAsTheUnit) {
     check(0x1.fffffffffffffp-1, 1, 0x1.7ffp-52, 1, 0x1.ffcp-54, 1);
     check(0x1.00730fb9f36dbp+669, -6, 0x1p+725, -1, 0x1.648c8f0d6598ep+661, 1843);
     // The special operands, which only the full evaluation takes.
-    const double specials[] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
-                               std::numeric_limits<double>::denorm_min(), 0x1p1023, 0x1p-1022, 0.5, 2048, -2048, 0.0, -0.0};
+    const double specials[] = {std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN(),
+                               std::numeric_limits<double>::denorm_min(),
+                               0x1p1023,
+                               0x1p-1022,
+                               0.5,
+                               2048,
+                               -2048,
+                               0.0,
+                               -0.0};
     for (double a : specials)
         for (double b : specials) {
             check(a, 3, 0.25, 7, 1.5, b);
@@ -144,7 +157,9 @@ std::string CheckMapping(const PointExpression::ProductPlus& form, long double u
 // put the value on an integer's half, or a unit of x beside it.
 TEST(SoftExpression, ProductPlusOffsetRoundsToTheUnitsInteger) {
     std::mt19937_64 random(16383);
-    auto uniform = [&](double low, double high) { return low + (high - low) * static_cast<double>(random() >> 11) * 0x1p-53; };
+    auto uniform = [&](double low, double high) {
+        return low + (high - low) * static_cast<double>(random() >> 11) * 0x1p-53;
+    };
     Paths paths;
     std::string first;
     int differences = 0;
@@ -163,10 +178,21 @@ TEST(SoftExpression, ProductPlusOffsetRoundsToTheUnitsInteger) {
         check(s, random() % 4 ? x : uniform(-600, 600), o);
     }
     // Exact halves, ties to even, and values beside the 32-bit limits and beyond them.
-    const double cases[][3] = {{1, 2.5, 0},        {1, 3.5, 0},          {0.5, 5, 0},       {1, -2.5, 0},
-                               {2, 0x1p29, -0.5},  {1, 2147483647, 0.5}, {1, 2147483647, 0.49999999999999994},
-                               {1, -2147483648.0, -0.5}, {1, 0x1p30, 0},  {4, 0x1p30, 0},    {1, HUGE_VAL, 0},
-                               {1, NAN, 0},        {0x1p-1074, 0x1p-1074, 0.5}, {1e300, 1e300, 0}, {0, 7, -0.0}};
+    const double cases[][3] = {{1, 2.5, 0},
+                               {1, 3.5, 0},
+                               {0.5, 5, 0},
+                               {1, -2.5, 0},
+                               {2, 0x1p29, -0.5},
+                               {1, 2147483647, 0.5},
+                               {1, 2147483647, 0.49999999999999994},
+                               {1, -2147483648.0, -0.5},
+                               {1, 0x1p30, 0},
+                               {4, 0x1p30, 0},
+                               {1, HUGE_VAL, 0},
+                               {1, NAN, 0},
+                               {0x1p-1074, 0x1p-1074, 0.5},
+                               {1e300, 1e300, 0},
+                               {0, 7, -0.0}};
     for (const auto& c : cases) check(c[0], c[1], c[2]);
     check(-0x1.fffffffffffffp+25, -0x1.000dbe2479e8bp-9, 0x1.db861757ff463p-7);  // 131100, by 2^-53 of the terms
     EXPECT_EQ(differences, 0) << first;

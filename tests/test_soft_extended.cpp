@@ -38,8 +38,9 @@ SoftExtended FromUnit(long double v) {
 long double ToUnit(const SoftExtended& x) {
     switch (x.Type) {
     case Kind::Zero: return x.Negative ? -0.0L : 0.0L;
-    case Kind::Infinite: return x.Negative ? -std::numeric_limits<long double>::infinity()
-                                           : std::numeric_limits<long double>::infinity();
+    case Kind::Infinite:
+        return x.Negative ? -std::numeric_limits<long double>::infinity()
+                          : std::numeric_limits<long double>::infinity();
     case Kind::NaN: return std::numeric_limits<long double>::quiet_NaN();
     case Kind::Finite: break;
     }
@@ -52,7 +53,8 @@ bool Same(const SoftExtended& soft, long double unit) {
     const SoftExtended expected = FromUnit(unit);
     if (expected.Type == Kind::NaN) return soft.Type == Kind::NaN;
     return soft.Type == expected.Type && soft.Negative == expected.Negative &&
-           (soft.Type != Kind::Finite || (soft.Significand == expected.Significand && soft.Exponent == expected.Exponent));
+           (soft.Type != Kind::Finite ||
+            (soft.Significand == expected.Significand && soft.Exponent == expected.Exponent));
 }
 
 std::string Show(long double v) {
@@ -73,8 +75,8 @@ public:
         if (choice < 4) return Special();
         std::uint64_t significand = Random() | std::uint64_t{1} << 63;
         switch (Random() % 4) {
-        case 0: significand &= ~std::uint64_t{0} << 11; break;  // a double's 53 bits
-        case 1: significand &= ~std::uint64_t{0} << (63 - Random() % 10); break;  // a few bits
+        case 0: significand &= ~std::uint64_t{0} << 11; break;                                    // a double's 53 bits
+        case 1: significand &= ~std::uint64_t{0} << (63 - Random() % 10); break;                  // a few bits
         case 2: significand = std::uint64_t{1} << 63 | (Random() % 2 ? 0 : Random() % 4); break;  // near a power of 2
         default: break;
         }
@@ -96,12 +98,12 @@ public:
 private:
     int Exponent() {
         switch (Random() % 6) {
-        case 0: return static_cast<int>(Random() % 140) - 70;           // ordinary sizes
-        case 1: return static_cast<int>(Random() % 120) + 960;          // the top of the double range
-        case 2: return -static_cast<int>(Random() % 140) - 1000;        // the bottom of it, its denormals
-        case 3: return static_cast<int>(Random() % 40) + 16344;         // the top of the extended range
-        case 4: return -static_cast<int>(Random() % 140) - 16320;       // the extended denormals
-        default: return static_cast<int>(Random() % 32760) - 16380;     // anywhere
+        case 0: return static_cast<int>(Random() % 140) - 70;        // ordinary sizes
+        case 1: return static_cast<int>(Random() % 120) + 960;       // the top of the double range
+        case 2: return -static_cast<int>(Random() % 140) - 1000;     // the bottom of it, its denormals
+        case 3: return static_cast<int>(Random() % 40) + 16344;      // the top of the extended range
+        case 4: return -static_cast<int>(Random() % 140) - 16320;    // the extended denormals
+        default: return static_cast<int>(Random() % 32760) - 16380;  // anywhere
         }
     }
 
@@ -132,10 +134,14 @@ TEST(SoftExtended, ArithmeticEqualsTheUnitBitForBit) {
         long double (*Unit)(long double, long double);
     };
     const Operation operations[] = {
-        {"+", [](const SoftExtended& a, const SoftExtended& b) { return a + b; }, [](long double a, long double b) { return a + b; }},
-        {"-", [](const SoftExtended& a, const SoftExtended& b) { return a - b; }, [](long double a, long double b) { return a - b; }},
-        {"*", [](const SoftExtended& a, const SoftExtended& b) { return a * b; }, [](long double a, long double b) { return a * b; }},
-        {"/", [](const SoftExtended& a, const SoftExtended& b) { return a / b; }, [](long double a, long double b) { return a / b; }},
+        {"+", [](const SoftExtended& a, const SoftExtended& b) { return a + b; },
+         [](long double a, long double b) { return a + b; }},
+        {"-", [](const SoftExtended& a, const SoftExtended& b) { return a - b; },
+         [](long double a, long double b) { return a - b; }},
+        {"*", [](const SoftExtended& a, const SoftExtended& b) { return a * b; },
+         [](long double a, long double b) { return a * b; }},
+        {"/", [](const SoftExtended& a, const SoftExtended& b) { return a / b; },
+         [](long double a, long double b) { return a / b; }},
     };
     for (const Operation& operation : operations) {
         Operands operands(20261216);
@@ -148,8 +154,8 @@ TEST(SoftExtended, ArithmeticEqualsTheUnitBitForBit) {
             const long double unit = operation.Unit(a, b);
             if (Same(soft, unit)) continue;
             if (++differences <= 5)
-                first += "\n  " + Show(a) + " " + operation.Name + " " + Show(b) + ": unit " + Show(unit) + ", software " +
-                         Show(ToUnit(soft));
+                first += "\n  " + Show(a) + " " + operation.Name + " " + Show(b) + ": unit " + Show(unit) +
+                         ", software " + Show(ToUnit(soft));
         }
         EXPECT_EQ(differences, 0) << operation.Name << first;
     }
@@ -187,7 +193,8 @@ TEST(SoftExtended, RootComparisonsAndStoresEqualTheUnit) {
         long long unit;
         asm("fistpll %0" : "=m"(unit) : "t"(whole) : "st");
         const bool representable = FromUnit(whole).ToNearestInt64(soft);
-        if (representable ? soft != unit : unit != std::numeric_limits<long long>::min()) differ("integer " + Show(whole));
+        if (representable ? soft != unit : unit != std::numeric_limits<long long>::min())
+            differ("integer " + Show(whole));
     }
     EXPECT_EQ(differences, 0) << first;
 }
@@ -195,13 +202,13 @@ TEST(SoftExtended, RootComparisonsAndStoresEqualTheUnit) {
 // Ties of every kind round to even; the exact cases the table names.
 TEST(SoftExtended, TiesAndLimitsRoundAsTheUnitDoes) {
     const long double cases[][2] = {
-        {1.0L, 0x1p-64L},                   // a half unit above 1: to even, 1
-        {1.0L, 0x1.8p-63L},                 // one and a half units: up
-        {0x1.fffffffffffffffep0L, 0x1p-64L},  // a carry into the next power of two
+        {1.0L, 0x1p-64L},                                       // a half unit above 1: to even, 1
+        {1.0L, 0x1.8p-63L},                                     // one and a half units: up
+        {0x1.fffffffffffffffep0L, 0x1p-64L},                    // a carry into the next power of two
         {std::numeric_limits<long double>::max(), 0x1p16319L},  // a half unit above the largest: infinity
-        {0x1p-16382L, -0x1p-16445L},        // from the smallest normal into the denormals
-        {0x1p-16444L, -0x1p-16445L},        // between the two smallest denormals
-        {-0x1p-16445L, 0x1p-16445L},        // exact cancellation: +0
+        {0x1p-16382L, -0x1p-16445L},                            // from the smallest normal into the denormals
+        {0x1p-16444L, -0x1p-16445L},                            // between the two smallest denormals
+        {-0x1p-16445L, 0x1p-16445L},                            // exact cancellation: +0
     };
     for (const auto& [a, b] : cases) {
         EXPECT_TRUE(Same(FromUnit(a) + FromUnit(b), a + b)) << Show(a) << " + " << Show(b);
@@ -221,17 +228,24 @@ public:
     explicit Doubles(std::uint64_t seed) : Random(seed) {}
 
     double Next() {
-        constexpr double specials[] = {0.0, -0.0, std::numeric_limits<double>::infinity(),
-                                       -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
-                                       std::numeric_limits<double>::denorm_min(), -0x1.8p-1070, std::numeric_limits<double>::min(),
-                                       std::numeric_limits<double>::max(), 1.0};
+        constexpr double specials[] = {0.0,
+                                       -0.0,
+                                       std::numeric_limits<double>::infinity(),
+                                       -std::numeric_limits<double>::infinity(),
+                                       std::numeric_limits<double>::quiet_NaN(),
+                                       std::numeric_limits<double>::denorm_min(),
+                                       -0x1.8p-1070,
+                                       std::numeric_limits<double>::min(),
+                                       std::numeric_limits<double>::max(),
+                                       1.0};
         const std::uint64_t choice = Random() % 100;
         if (choice < 6) return specials[Random() % std::size(specials)];
         if (choice < 40) return static_cast<double>(Random() % 300);
         std::uint64_t significand = Random() >> 11 | std::uint64_t{1} << 52;
         if (choice < 60) significand &= ~std::uint64_t{0} << (52 - Random() % 12);
         int exponent = static_cast<int>(Random() % 120) - 60;
-        if (choice >= 90) exponent = Random() % 2 ? 900 + static_cast<int>(Random() % 123) : -1030 - static_cast<int>(Random() % 40);
+        if (choice >= 90)
+            exponent = Random() % 2 ? 900 + static_cast<int>(Random() % 123) : -1030 - static_cast<int>(Random() % 40);
         const double v = std::ldexp(static_cast<double>(significand), exponent - 52);
         return Random() % 2 ? -v : v;
     }
@@ -259,7 +273,8 @@ std::string Compare(const SoftExtended& soft, long double unit) {
 std::string Differences(const long double (&a)[3], const double (&b)[3], double offset) {
     const SoftExtended x[3] = {FromUnit(a[0]), FromUnit(a[1]), FromUnit(a[2])};
     std::string differences;
-    const std::string sum3 = Compare((x[0] * b[0] + x[1] * b[1]) + x[2] * b[2], (a[0] * b[0] + a[1] * b[1]) + a[2] * b[2]);
+    const std::string sum3 =
+        Compare((x[0] * b[0] + x[1] * b[1]) + x[2] * b[2], (a[0] * b[0] + a[1] * b[1]) + a[2] * b[2]);
     if (!sum3.empty()) differences += " (a0*b0 + a1*b1) + a2*b2:" + sum3;
     const std::string sum2 = Compare(SoftExtended(x[0] * b[0] + x[1] * b[1]), a[0] * b[0] + a[1] * b[1]);
     if (!sum2.empty()) differences += " a0*b0 + a1*b1:" + sum2;
@@ -269,8 +284,10 @@ std::string Differences(const long double (&a)[3], const double (&b)[3], double 
     if (!minus.empty()) differences += " a1 - a2*b2:" + minus;
     const std::string product = Compare(SoftExtended(x[2] * b[1]), a[2] * b[1]);
     if (!product.empty()) differences += " a2*b1:" + product;
-    return differences.empty() ? "" : "\n  a " + Show(a[0]) + " " + Show(a[1]) + " " + Show(a[2]) + ", b " + Show(b[0]) +
-                                          " " + Show(b[1]) + " " + Show(b[2]) + ", offset " + Show(offset) + ":" + differences;
+    return differences.empty()
+               ? ""
+               : "\n  a " + Show(a[0]) + " " + Show(a[1]) + " " + Show(a[2]) + ", b " + Show(b[0]) + " " + Show(b[1]) +
+                     " " + Show(b[2]) + ", offset " + Show(offset) + ":" + differences;
 }
 
 // Random operands: the a of doubles, as the formulas widen them, or of any extended value; every
@@ -309,21 +326,25 @@ TEST(SoftExtended, WholeExpressionsRoundTiesAndLimitsAsTheUnit) {
         double Rounded;  // of (a0*b0 + a1*b1) + a2*b2
     };
     const Case cases[] = {
-        {{1.0L, 0x1p-32L, 0}, {1, 0x1p-32, 7}, 1.0},                                // 1 + 2^-64: a 64-bit tie, to even
-        {{1.0L, 0x1.8p-32L, 0}, {1, 0x1p-31, 7}, 1.0},                              // 1 + 3*2^-64: up at 64 bits, down at 53
-        {{1.0L, 0x1p-27L, 0x1p-32L}, {1, 0x1p-26, 0x1p-32}, 1.0},                   // 1 + 2^-53 + 2^-64: two ties, 1 not 1 + 2^-52
-        {{1.0L, 0x1p-27L, 0x1p-31L}, {1, 0x1p-26, 0x1p-32}, 0x1.0000000000001p0},   // 1 + 2^-53 + 2^-63: above the 53-bit tie
-        {{0x1.0000000000001p0L, 0x1p-27L, 0}, {1, 0x1p-26, 0}, 0x1.0000000000002p0}, // an odd double + half: up to even
+        {{1.0L, 0x1p-32L, 0}, {1, 0x1p-32, 7}, 1.0},               // 1 + 2^-64: a 64-bit tie, to even
+        {{1.0L, 0x1.8p-32L, 0}, {1, 0x1p-31, 7}, 1.0},             // 1 + 3*2^-64: up at 64 bits, down at 53
+        {{1.0L, 0x1p-27L, 0x1p-32L}, {1, 0x1p-26, 0x1p-32}, 1.0},  // 1 + 2^-53 + 2^-64: two ties, 1 not 1 + 2^-52
+        {{1.0L, 0x1p-27L, 0x1p-31L},
+         {1, 0x1p-26, 0x1p-32},
+         0x1.0000000000001p0},  // 1 + 2^-53 + 2^-63: above the 53-bit tie
+        {{0x1.0000000000001p0L, 0x1p-27L, 0},
+         {1, 0x1p-26, 0},
+         0x1.0000000000002p0},                                                     // an odd double + half: up to even
         {{0x1.fffffffffffffp0L, 0x1p-27L, 0x1p-40L}, {1, 0x1p-26, 0x1p-24}, 2.0},  // 2 - 2^-53 + 2^-64: to 2
-        {{3, -0x1.8p-1L, 0}, {100, 400, -0.0}, 0.0},                                // 300 - 300 + -0: +0
-        {{-0.0L, 0.0L, 0.0L}, {-1, -1, -1}, 0.0},                                   // +0 + -0 + -0: +0
-        {{-0.0L, -0.0L, 0.0L}, {1, 1, -1}, -0.0},                                   // -0 + -0 + -0: -0
+        {{3, -0x1.8p-1L, 0}, {100, 400, -0.0}, 0.0},                               // 300 - 300 + -0: +0
+        {{-0.0L, 0.0L, 0.0L}, {-1, -1, -1}, 0.0},                                  // +0 + -0 + -0: +0
+        {{-0.0L, -0.0L, 0.0L}, {1, 1, -1}, -0.0},                                  // -0 + -0 + -0: -0
         {{0x1p1000L, 0x1p1000L, -0x1p1000L}, {0x1p100, 0x1p100, 0x1p100}, HUGE_VAL},  // beyond the double range
         {{0x1p1000L, 0x1p1000L, -0x1.fffffffffffffffep1000L}, {0x1p100, 0x1p100, 0x1p100}, HUGE_VAL},  // 2^1038 left
-        {{0x1p-1000L, 0x1p-60L, 0}, {0x1p-70, -0x1p-1011, 0}, 0x1p-1071},          // a denormal, 2^-1070 - 2^-1071
-        {{0x1p-1000L, 0x1.8p-60L, 0}, {0x1p-75, 0x1p-1015, 0}, 0x1p-1074},         // 2^-1074 + 2^-1076: down to the least
-        {{0x1p16000L, 1, 0}, {0x1p1000, 1, 0}, HUGE_VAL},                          // beyond the extended range: infinite
-        {{0x1p-16000L, 1, 0}, {0x1p-1000, 0, 0}, 0.0},                             // below it: zero
+        {{0x1p-1000L, 0x1p-60L, 0}, {0x1p-70, -0x1p-1011, 0}, 0x1p-1071},   // a denormal, 2^-1070 - 2^-1071
+        {{0x1p-1000L, 0x1.8p-60L, 0}, {0x1p-75, 0x1p-1015, 0}, 0x1p-1074},  // 2^-1074 + 2^-1076: down to the least
+        {{0x1p16000L, 1, 0}, {0x1p1000, 1, 0}, HUGE_VAL},                   // beyond the extended range: infinite
+        {{0x1p-16000L, 1, 0}, {0x1p-1000, 0, 0}, 0.0},                      // below it: zero
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Differences(c.A, c.B, 0.5), "");

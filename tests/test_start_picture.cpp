@@ -7,6 +7,7 @@
 //     ORMELIN_WRITE_GOLDEN=1 QT_QPA_PLATFORM=offscreen tests/test_start_picture --gtest_filter='*Golden*'
 // in the build directory: the test then writes the file from the raster it has drawn. The comparison
 // ignores the pixels near the five pen lines, whose rasterisation has tests of its own.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QEvent>
 #include <QImage>
@@ -18,7 +19,6 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
@@ -198,9 +198,7 @@ protected:
 
     static TRaster& Raster() { return Draw3D->Image->Raster; }
 
-    static void ClickStart() {
-        QTest::mouseClick(ControlPanel->Button1, Qt::LeftButton);
-    }
+    static void ClickStart() { QTest::mouseClick(ControlPanel->Button1, Qt::LeftButton); }
 
     // The raster of a drawing with these parameters on a second, hidden view window.
     static std::vector<std::uint8_t> ReferencePicture(const SceneParameters& p) {

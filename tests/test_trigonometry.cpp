@@ -72,7 +72,7 @@ TEST(SineCosine, ExactCasesFromTinyToTwoToTheSixtyThree) {
         long double x, sine, cosine;
     } exact[] = {
         {0.0L, 0.0L, 1.0L},
-        {0x1p-16445L, 0x1p-16445L, 1.0L},  // the smallest denormal
+        {0x1p-16445L, 0x1p-16445L, 1.0L},                            // the smallest denormal
         {0xf.fffffffffffffffp-36L, 0xf.fffffffffffffffp-36L, 1.0L},  // just below 2^-32
         {0x8p-35L, 0x8p-35L, 0x8p-3L},
         {-0x8p-35L, -0x8p-35L, 0x8p-3L},
@@ -81,9 +81,9 @@ TEST(SineCosine, ExactCasesFromTinyToTwoToTheSixtyThree) {
         {0xcp-34L, 0xb.fffffffffffffffp-34L, 0xf.ffffffffffffffcp-4L},  // 3 * 2^-32
         {0.5L, 0xf.57743a2582f7f44p-5L, 0xe.0a94032dbea7ceep-4L},
         {1.0L, 0xd.76aa47848677021p-4L, 0x8.a51407da8345c92p-4L},
-        {0x1.0c152382d7365p-1L, 0xf.ffffffffffff8d5p-5L, 0xd.db3d742c26555afp-4L},  // the double nearest pi/6
+        {0x1.0c152382d7365p-1L, 0xf.ffffffffffff8d5p-5L, 0xd.db3d742c26555afp-4L},    // the double nearest pi/6
         {0xc.90fdaa22168c235p-4L, 0xb.504f333f9de6485p-4L, 0xb.504f333f9de6484p-4L},  // pi/4
-        {0xc.90fdaa22168c234p-3L, 0x8p-3L, 0xc.4c6628b80dc1cd1p-67L},  // pi/2 and its neighbours
+        {0xc.90fdaa22168c234p-3L, 0x8p-3L, 0xc.4c6628b80dc1cd1p-67L},                 // pi/2 and its neighbours
         {0xc.90fdaa22168c235p-3L, 0x8p-3L, -0xe.ce675d1fc8f8cbbp-69L},
         {0xc.90fdaa22168c236p-3L, 0x8p-3L, -0x9.d9cceba3f91f197p-66L},
         {0xf.b3ab09a4ba1d149p+45L, -0x8p-3L, -0xd.de293c6704a0ec2p-72L},  // nearest to a multiple of pi/2
@@ -93,7 +93,7 @@ TEST(SineCosine, ExactCasesFromTinyToTwoToTheSixtyThree) {
         {0xf.fffffffffffffffp+59L, 0xd.f327e112abeef8fp-4L, 0xf.ac035ec484929c2p-5L},  // 2^63 - ulp
         {-0xf.fffffffffffffffp+59L, -0xd.f327e112abeef8fp-4L, 0xf.ac035ec484929c2p-5L},
         {0xf.ffffffffffffffep+59L, 0x8.7c40d5054d10b26p-4L, 0xd.908a28580310b71p-4L},  // 2^63 - 1
-        {0x8p+60L, 0.0L, 0.0L},  // 2^63 and beyond
+        {0x8p+60L, 0.0L, 0.0L},                                                        // 2^63 and beyond
         {-0x8p+60L, 0.0L, 0.0L},
         {0x8.000000000000001p+60L, 0.0L, 0.0L},
         {1e21L, 0.0L, 0.0L},
@@ -130,7 +130,8 @@ class ManyArguments : public ::testing::TestWithParam<int> {};
 
 TEST_P(ManyArguments, EveryArgumentAgreesWithMpfrFromTheUsualAndFromALowFirstPrecision) {
     Oracle oracle;
-    const std::uint64_t size = ArgumentCount(), from = size * GetParam() / Slices, to = size * (GetParam() + 1) / Slices;
+    const std::uint64_t size = ArgumentCount(), from = size * GetParam() / Slices,
+                        to = size * (GetParam() + 1) / Slices;
     long wrong = 0, secondRounds = 0, lowSecondRounds = 0, lowThirdRounds = 0;
     for (std::uint64_t i = from; i < to; ++i) {
         const ExtendedParts x = TrigArguments::Argument(i);
@@ -142,13 +143,14 @@ TEST_P(ManyArguments, EveryArgumentAgreesWithMpfrFromTheUsualAndFromALowFirstPre
             lowThirdRounds += low.Rounds > 2;
             if (usual.Value == expected && low.Value == expected) continue;
             if (++wrong <= 5)
-                ADD_FAILURE() << (f == Function::Sine ? "sin " : "cos ") << Show(x) << " (argument " << i
-                              << "): MPFR " << Show(expected) << ", usual " << Show(usual.Value) << ", from "
-                              << LowBits << " bits " << Show(low.Value);
+                ADD_FAILURE() << (f == Function::Sine ? "sin " : "cos ") << Show(x) << " (argument " << i << "): MPFR "
+                              << Show(expected) << ", usual " << Show(usual.Value) << ", from " << LowBits << " bits "
+                              << Show(low.Value);
         }
     }
     EXPECT_EQ(wrong, 0);
-    std::printf("arguments %" PRIu64 " to %" PRIu64 ", sine and cosine: %ld needed a second round; from %d bits, "
+    std::printf("arguments %" PRIu64 " to %" PRIu64
+                ", sine and cosine: %ld needed a second round; from %d bits, "
                 "%ld a second and %ld a third\n",
                 from, to, secondRounds, LowBits, lowSecondRounds, lowThirdRounds);
     RecordProperty("SecondRounds", static_cast<int>(secondRounds));

@@ -1,12 +1,12 @@
 // The view window around the engine, on a real window: what reaches the screen only by a repaint, and
 // the widgets that follow the image's size.
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
 #include <QSize>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>

@@ -5,8 +5,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <sstream>
 #include <initializer_list>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -14,7 +14,6 @@
 #include "TestSupport.h"
 
 namespace {
-
 
 // Rows x, y, z; columns X, Y.
 using Matrix = std::array<std::array<double, 2>, 3>;
@@ -167,15 +166,21 @@ TEST_F(ViewingTest, MatrixIsExactToTheLastBit) {
         Matrix expected;
     };
     const Case cases[] = {
-        {30, 20, {{{-0x1.fffffffffffffp-2, -0x1.2f4e9034c7355p-2},
-                   {0x1.bb67ae8584cabp-1, -0x1.5e3a8748a0bf6p-3},
-                   {0, 0x1.e11f642522d1cp-1}}}},
-        {120, 20, {{{-0x1.bb67ae8584cabp-1, 0x1.5e3a8748a0bf6p-3},
-                    {-0x1.fffffffffffffp-2, -0x1.2f4e9034c7355p-2},
-                    {0, 0x1.e11f642522d1cp-1}}}},
-        {300, 20, {{{0x1.bb67ae8584caap-1, -0x1.5e3a8748a0bf8p-3},
-                    {0x1.0000000000002p-1, 0x1.2f4e9034c7356p-2},
-                    {0, 0x1.e11f642522d1cp-1}}}},
+        {30,
+         20,
+         {{{-0x1.fffffffffffffp-2, -0x1.2f4e9034c7355p-2},
+           {0x1.bb67ae8584cabp-1, -0x1.5e3a8748a0bf6p-3},
+           {0, 0x1.e11f642522d1cp-1}}}},
+        {120,
+         20,
+         {{{-0x1.bb67ae8584cabp-1, 0x1.5e3a8748a0bf6p-3},
+           {-0x1.fffffffffffffp-2, -0x1.2f4e9034c7355p-2},
+           {0, 0x1.e11f642522d1cp-1}}}},
+        {300,
+         20,
+         {{{0x1.bb67ae8584caap-1, -0x1.5e3a8748a0bf8p-3},
+           {0x1.0000000000002p-1, 0x1.2f4e9034c7356p-2},
+           {0, 0x1.e11f642522d1cp-1}}}},
         {270, 20, {{{1, -0x1.82531321d5d24p-56}, {0, 0x1.5e3a8748a0bf0p-2}, {0, 0x1.e11f642522d1cp-1}}}},
         {90, 30, {{{-1, -0x1.1a62633145c07p-55}, {0, -0x1.0000000000003p-1}, {0, 0x1.bb67ae8584caap-1}}}},
     };

@@ -3,9 +3,9 @@
 // (cp build/data/web-icons/*.png web/icons/). Pixels, not bytes, are compared, since another version
 // of the PNG library writes the same pixels into other bytes; a level of difference is allowed for a
 // toolkit whose smooth scaling rounds otherwise.
+#include <gtest/gtest.h>
 #include <QImage>
 #include <QString>
-#include <gtest/gtest.h>
 #include <cstdlib>
 
 namespace {
@@ -21,7 +21,8 @@ const Icon Icons[] = {{"icon-192.png", 192, false}, {"icon-512.png", 512, false}
 TEST(WebIcons, CommittedIconsAreTheOnesThisBuildMakes) {
     for (const Icon& icon : Icons) {
         SCOPED_TRACE(icon.file);
-        const QImage made = QImage(QString(ORMELIN_WEB_ICONS_MADE "/") + icon.file).convertToFormat(QImage::Format_ARGB32);
+        const QImage made =
+            QImage(QString(ORMELIN_WEB_ICONS_MADE "/") + icon.file).convertToFormat(QImage::Format_ARGB32);
         const QImage committed =
             QImage(QString(ORMELIN_WEB_ICONS_COMMITTED "/") + icon.file).convertToFormat(QImage::Format_ARGB32);
         ASSERT_FALSE(made.isNull());
@@ -33,8 +34,9 @@ TEST(WebIcons, CommittedIconsAreTheOnesThisBuildMakes) {
             const QRgb* a = reinterpret_cast<const QRgb*>(made.constScanLine(y));
             const QRgb* b = reinterpret_cast<const QRgb*>(committed.constScanLine(y));
             for (int x = 0; x < made.width(); ++x) {
-                const bool near = std::abs(qRed(a[x]) - qRed(b[x])) <= 1 && std::abs(qGreen(a[x]) - qGreen(b[x])) <= 1 &&
-                                  std::abs(qBlue(a[x]) - qBlue(b[x])) <= 1 && std::abs(qAlpha(a[x]) - qAlpha(b[x])) <= 1;
+                const bool near =
+                    std::abs(qRed(a[x]) - qRed(b[x])) <= 1 && std::abs(qGreen(a[x]) - qGreen(b[x])) <= 1 &&
+                    std::abs(qBlue(a[x]) - qBlue(b[x])) <= 1 && std::abs(qAlpha(a[x]) - qAlpha(b[x])) <= 1;
                 differing += near ? 0 : 1;
                 transparent += qAlpha(b[x]) == 255 ? 0 : 1;
             }

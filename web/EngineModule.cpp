@@ -22,9 +22,8 @@ std::string Message;                     // the last error's, for the page to re
 bool Quiet = false;                      // a drawing shown whole at its end: no repaints on the way
 
 // Copies the pixels out of the module's memory at once: the page owns them from here on.
-EM_JS(void, ShowRectangle, (const std::uint8_t* pixels, int left, int top, int width, int height), {
-    Module["showRectangle"](HEAPU8.slice(pixels, pixels + 4 * width * height), left, top, width, height);
-});
+EM_JS(void, ShowRectangle, (const std::uint8_t* pixels, int left, int top, int width, int height),
+      { Module["showRectangle"](HEAPU8.slice(pixels, pixels + 4 * width * height), left, top, width, height); });
 
 // Converts what the drawing changed since the last repaint to RGBA and hands it over.
 void Repaint(void* screen) {
@@ -97,8 +96,8 @@ EMSCRIPTEN_KEEPALIVE const char* SetDraw3D() {
 // Start, with the three texts as UTF-8 (any bytes, a zero among them) and the three radio buttons'
 // states; null when the drawing ran to its end, else the message it stopped with.
 EMSCRIPTEN_KEEPALIVE const char* Rez_RGB(const char* alfa, std::size_t alfaLength, const char* beta,
-                                         std::size_t betaLength, const char* coor, std::size_t coorLength,
-                                         bool red, bool green, bool blue) {
+                                         std::size_t betaLength, const char* coor, std::size_t coorLength, bool red,
+                                         bool green, bool blue) {
     return Reporting([&] {
         Draw(*Draw3D, ReadParameters({alfa, alfaLength}, {beta, betaLength}, {coor, coorLength}, red, green, blue));
     });
@@ -109,8 +108,8 @@ EMSCRIPTEN_KEEPALIVE const char* Rez_RGB(const char* alfa, std::size_t alfaLengt
 // to convert fails every frame of a sweep alike, before the drawing clears the raster, so that every
 // frame of such a sweep is white; a frame's raster is cleared first to give the same.
 EMSCRIPTEN_KEEPALIVE const char* Picture(const char* alfa, std::size_t alfaLength, const char* beta,
-                                         std::size_t betaLength, const char* coor, std::size_t coorLength,
-                                         bool red, bool green, bool blue, bool white) {
+                                         std::size_t betaLength, const char* coor, std::size_t coorLength, bool red,
+                                         bool green, bool blue, bool white) {
     return Whole([&] {
         if (white) Draw3D->ClearImage(255, 255, 255);
         Draw(*Draw3D, ReadParameters({alfa, alfaLength}, {beta, betaLength}, {coor, coorLength}, red, green, blue));

@@ -3,12 +3,14 @@
 import {control} from './controls.js';
 
 export function offerPanel(fitPicture) {
-  const panel = control('ControlPanel'), showButton = control('ShowPanel');
-  const start = control('Button1'), exit = control('Button2');
+  const panel = control('ControlPanel'),
+    showButton = control('ShowPanel');
+  const start = control('Button1'),
+    exit = control('Button2');
   const showPanel = (shownNow) => {
     panel.hidden = !shownNow;
     showButton.hidden = shownNow;
-    (shownNow ? start.disabled ? exit : start : showButton).focus();
+    (shownNow ? (start.disabled ? exit : start) : showButton).focus();
     fitPicture();
   };
   panel.querySelector('.close').addEventListener('click', () => showPanel(false));

@@ -17,14 +17,23 @@ export const axisButtons = {red: control('RedButton'), green: control('GreenButt
 
 // The view the boxes describe, by the address's names.
 export function currentView() {
-  return {axis: Object.keys(axisButtons).find((axis) => axisButtons[axis].checked) || 'red',
-          coordinate: parameters.coordinate.edit.value, horizontal: parameters.horizontal.edit.value,
-          vertical: parameters.vertical.edit.value};
+  return {
+    axis: Object.keys(axisButtons).find((axis) => axisButtons[axis].checked) || 'red',
+    coordinate: parameters.coordinate.edit.value,
+    horizontal: parameters.horizontal.edit.value,
+    vertical: parameters.vertical.edit.value,
+  };
 }
 
 // The three texts and the radio buttons' states, as the engine takes them.
 export function panelTexts() {
   const {red, green, blue} = axisButtons;
-  return {horizontal: parameters.horizontal.edit.value, vertical: parameters.vertical.edit.value,
-          coordinate: parameters.coordinate.edit.value, red: red.checked, green: green.checked, blue: blue.checked};
+  return {
+    horizontal: parameters.horizontal.edit.value,
+    vertical: parameters.vertical.edit.value,
+    coordinate: parameters.coordinate.edit.value,
+    red: red.checked,
+    green: green.checked,
+    blue: blue.checked,
+  };
 }

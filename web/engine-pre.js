@@ -4,7 +4,14 @@
 // host updated while the page was loading, or an old page reaching a new service worker, could hand
 // out under the old name. The single file has no version, and no files to mix.
 var ormelinBuild = '@ORMELIN_BUILD@';
-if (typeof location === 'object' && ormelinBuild !== '' && location.search !== '' && location.search !== '?v=' + ormelinBuild)
+if (
+  typeof location === 'object' &&
+  ormelinBuild !== '' &&
+  location.search !== '' &&
+  location.search !== '?v=' + ormelinBuild
+)
   throw new Error('This page and its engine come from two builds of Ormelin: reload the page');
 if (!Module['locateFile'] && typeof location === 'object' && ormelinBuild !== '')
-  Module['locateFile'] = function (path, directory) { return directory + path + '?v=' + ormelinBuild; };
+  Module['locateFile'] = function (path, directory) {
+    return directory + path + '?v=' + ormelinBuild;
+  };

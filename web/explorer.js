@@ -12,10 +12,17 @@ import {Sliders} from './sliders.js';
 
 const section = control('Explore');
 const preset = control('Preset');
-const sweepBoxes = {name: control('SweepName'), from: control('SweepFrom'), to: control('SweepTo'),
-                    step: control('SweepStep'), fps: control('SweepFps')};
-const playPause = control('PlayPause'), loop = control('Loop');
-const playerFrame = control('PlayerFrame'), playerMessage = control('PlayerMessage');
+const sweepBoxes = {
+  name: control('SweepName'),
+  from: control('SweepFrom'),
+  to: control('SweepTo'),
+  step: control('SweepStep'),
+  fps: control('SweepFps'),
+};
+const playPause = control('PlayPause'),
+  loop = control('Loop');
+const playerFrame = control('PlayerFrame'),
+  playerMessage = control('PlayerMessage');
 
 export class Explorer {
   // engine: the worker; isDrawing(): true while a Start draws; fitPicture(): the picture fitted anew.
@@ -28,14 +35,15 @@ export class Explorer {
         engine.post(pictureRequest(currentView(), panelTexts()));
       },
       settled: (message) => {
-        if (isDrawing()) return;  // a Start has begun since: it shows its own picture and error
+        if (isDrawing()) return; // a Start has begun since: it shows its own picture and error
         showView(currentView());
         if (message) showError(message);
       },
     });
     // The player's frames: the sweep its boxes describe, with the panel's other texts and its axis.
-    const player = this.player = new Player({
-      draw: (k, text, generation) => engine.post(frameRequest(k, generation, {...player.texts, [player.sweep.name]: text})),
+    const player = (this.player = new Player({
+      draw: (k, text, generation) =>
+        engine.post(frameRequest(k, generation, {...player.texts, [player.sweep.name]: text})),
       show: (k, {pixels, message, text}) => {
         showWhole(pixels);
         parameters[player.sweep.name].edit.value = text;
@@ -44,7 +52,7 @@ export class Explorer {
         if (message) playerMessage.textContent = `Frame ${k} (${player.sweep.name} ${text}): ${withFullStop(message)}`;
       },
       changed: () => this.showPlayer(),
-    });
+    }));
 
     try {
       section.open = localStorage.getItem('ormelin-explore') === 'open';
@@ -69,7 +77,7 @@ export class Explorer {
     control('StepForward').addEventListener('click', () => this.stepFrame(1));
     loop.addEventListener('change', () => player.setLoop(loop.checked));
     document.addEventListener('visibilitychange', () => {
-      if (document.hidden) player.pause();  // a hidden page gets no animation frames: every frame would be late
+      if (document.hidden) player.pause(); // a hidden page gets no animation frames: every frame would be late
     });
   }
 
@@ -93,8 +101,11 @@ export class Explorer {
 
   // A player's frame from the worker.
   frameDrawn(data) {
-    this.player.received(data.k, data.generation, {pixels: data.pixels, message: data.message,
-                                                   text: data[this.player.sweep?.name]});
+    this.player.received(data.k, data.generation, {
+      pixels: data.pixels,
+      message: data.message,
+      text: data[this.player.sweep?.name],
+    });
   }
 
   showPlayer() {
@@ -126,10 +137,12 @@ export class Explorer {
     }
     const texts = panelTexts();
     delete texts[sweep.name];
-    const same = player.sweep && JSON.stringify(player.sweep) === JSON.stringify(sweep) &&
-                 JSON.stringify(player.texts) === JSON.stringify(texts);
+    const same =
+      player.sweep &&
+      JSON.stringify(player.sweep) === JSON.stringify(sweep) &&
+      JSON.stringify(player.texts) === JSON.stringify(texts);
     if (!same) {
-      if (!player.hasFrames(sweep)) playerMessage.textContent = '';  // a message of another sweep's frame
+      if (!player.hasFrames(sweep)) playerMessage.textContent = ''; // a message of another sweep's frame
       player.reset(sweep, texts);
     }
     player.setLoop(loop.checked);

@@ -4,18 +4,37 @@
 export class InputQueue {
   constructor(root, tabOrder, passes = () => false) {
     this.root = root;
-    this.tabOrder = tabOrder;  // () => the focusable controls in their tab order
-    this.passes = passes;      // (event) => true for input that takes effect even while held
+    this.tabOrder = tabOrder; // () => the focusable controls in their tab order
+    this.passes = passes; // (event) => true for input that takes effect even while held
     this.holding = false;
     this.held = [];
     const hold = (event) => this.hold(event);
-    for (const type of ['pointerdown', 'pointerup', 'mousedown', 'mouseup', 'click', 'dblclick', 'auxclick',
-                        'contextmenu', 'keydown', 'keypress', 'keyup', 'beforeinput', 'paste', 'cut', 'drop',
-                        'dragstart', 'touchstart', 'touchend'])
+    for (const type of [
+      'pointerdown',
+      'pointerup',
+      'mousedown',
+      'mouseup',
+      'click',
+      'dblclick',
+      'auxclick',
+      'contextmenu',
+      'keydown',
+      'keypress',
+      'keyup',
+      'beforeinput',
+      'paste',
+      'cut',
+      'drop',
+      'dragstart',
+      'touchstart',
+      'touchend',
+    ])
       root.addEventListener(type, hold, {capture: true, passive: false});
   }
 
-  begin() { this.holding = true; }
+  begin() {
+    this.holding = true;
+  }
 
   // Gives the held input out until it is gone or a replayed click has begun another drawing.
   end() {
@@ -32,13 +51,19 @@ export class InputQueue {
     if (!this.holding || !event.isTrusted || this.passes(event)) return;
     // A touch cancelled would take its click with it, and the click is what is held; only on a slider
     // is the touch itself stopped, as the slider would follow the finger at once.
-    if (event.type.startsWith('touch') && !(event.target instanceof HTMLInputElement && event.target.type === 'range')) return;
+    if (event.type.startsWith('touch') && !(event.target instanceof HTMLInputElement && event.target.type === 'range'))
+      return;
     event.preventDefault();
     event.stopImmediatePropagation();
     if (event.type === 'click') this.held.push({type: 'click', target: event.target});
     else if (event.type === 'keydown')
-      this.held.push({type: 'key', key: event.key, shift: event.shiftKey, alt: event.altKey,
-                      control: event.ctrlKey || event.metaKey});
+      this.held.push({
+        type: 'key',
+        key: event.key,
+        shift: event.shiftKey,
+        alt: event.altKey,
+        control: event.ctrlKey || event.metaKey,
+      });
     else if (event.type === 'paste')
       this.held.push({type: 'text', text: event.clipboardData ? event.clipboardData.getData('text') : ''});
   }
@@ -50,11 +75,12 @@ export class InputQueue {
     const {key, shift, alt, control} = input;
     if (alt || (control && key !== 'Tab')) return;
     if (key === 'Tab') return this.moveFocus(shift ? -1 : 1);
-    if ((focused instanceof HTMLButtonElement || focused.localName === 'summary') && (key === 'Enter' || key === ' ')) return focused.click();
+    if ((focused instanceof HTMLButtonElement || focused.localName === 'summary') && (key === 'Enter' || key === ' '))
+      return focused.click();
     if (focused instanceof HTMLInputElement && focused.type === 'radio') return arrowInGroup(focused, key);
     if (focused instanceof HTMLInputElement && focused.type === 'range') return slide(focused, key);
     if (!(focused instanceof HTMLInputElement) || focused.type !== 'text') return;
-    if ([...key].length === 1) return insert(focused, key);  // one character, not a named key
+    if ([...key].length === 1) return insert(focused, key); // one character, not a named key
     editKey(focused, key, shift);
   }
 
@@ -63,10 +89,11 @@ export class InputQueue {
     if (!control || !control.isConnected || control.closest('[hidden]')) return;
     const input = control instanceof HTMLLabelElement ? control.control : control;
     if (!input || input.disabled) return;
-    if (input.localName === 'summary') return input.click();  // opens or closes its panel
+    if (input.localName === 'summary') return input.click(); // opens or closes its panel
     input.focus({preventScroll: true});
     // A click in an edit box puts the caret where it falls; held, it goes to the end of the text.
-    if (input instanceof HTMLInputElement && input.type === 'text') input.setSelectionRange(input.value.length, input.value.length);
+    if (input instanceof HTMLInputElement && input.type === 'text')
+      input.setSelectionRange(input.value.length, input.value.length);
     else input.click();
   }
 
@@ -85,13 +112,19 @@ function insert(field, text) {
 }
 
 function editKey(field, key, shift) {
-  const start = field.selectionStart, end = field.selectionEnd, length = field.value.length;
+  const start = field.selectionStart,
+    end = field.selectionEnd,
+    length = field.value.length;
   if (key === 'Backspace' && start === end && start > 0) field.setRangeText('', start - 1, end, 'end');
   else if (key === 'Delete' && start === end && end < length) field.setRangeText('', start, end + 1, 'end');
   else if ((key === 'Backspace' || key === 'Delete') && start !== end) field.setRangeText('', start, end, 'end');
   else if (key === 'ArrowLeft' || key === 'ArrowRight' || key === 'Home' || key === 'End') {
-    const to = key === 'Home' ? 0 : key === 'End' ? length
-      : Math.min(length, Math.max(0, (key === 'ArrowLeft' ? start : end) + (key === 'ArrowLeft' ? -1 : 1)));
+    const to =
+      key === 'Home'
+        ? 0
+        : key === 'End'
+          ? length
+          : Math.min(length, Math.max(0, (key === 'ArrowLeft' ? start : end) + (key === 'ArrowLeft' ? -1 : 1)));
     field.setSelectionRange(shift ? Math.min(start, to) : to, shift ? Math.max(end, to) : to);
   }
 }
@@ -108,7 +141,8 @@ function arrowInGroup(radio, key) {
 
 // A slider's keys: the arrows step by one, Page Up and Page Down by ten, Home and End to either end.
 export function slide(slider, key) {
-  const value = Number(slider.value), step = {ArrowRight: 1, ArrowUp: 1, ArrowLeft: -1, ArrowDown: -1, PageUp: 10, PageDown: -10}[key];
+  const value = Number(slider.value),
+    step = {ArrowRight: 1, ArrowUp: 1, ArrowLeft: -1, ArrowDown: -1, PageUp: 10, PageDown: -10}[key];
   const to = key === 'Home' ? slider.min : key === 'End' ? slider.max : step ? String(value + step) : null;
   if (to === null) return;
   slider.value = to;

@@ -19,20 +19,33 @@ import {Start} from './start.js';
 // Sizes the picture; index.html defines it in an inline script, so that it runs before the first paint.
 const fitPicture = () => window.fitPicture();
 
-const startButton = control('Button1'), exitButton = control('Button2'), savePictureButton = control('SavePicture');
+const startButton = control('Button1'),
+  exitButton = control('Button2'),
+  savePictureButton = control('SavePicture');
 const explore = control('Explore');
 
-const input = new InputQueue(document, () =>
-  [startButton, exitButton, Object.values(axisButtons).find((b) => b.checked) || axisButtons.red,
-   parameters.coordinate.edit, parameters.horizontal.edit, parameters.vertical.edit,
-   ...['ShowPanel', 'SavePicture', 'CopyLink', 'FullScreen', 'ExploreCaption'].map(control),
-   ...explore.querySelectorAll('.explore-body input, .explore-body select, .explore-body button')]
-    .filter((c) => !c.disabled && !c.closest('[hidden]') && !c.closest('details:not([open]) > .explore-body')),
-// Exit and the view window's close box end the program at once while a slow Start is shown: the
-// drawing itself has long ended, and only its showing is drawn out. Their clicks pass, and Enter or
-// Space on Exit; any other key waits.
-(event) => start.showingSlowly && event.target instanceof Element && event.target.closest('#Button2, #Draw3D .close') !== null &&
-           (!event.type.startsWith('key') || event.key === 'Enter' || event.key === ' '));
+const input = new InputQueue(
+  document,
+  () =>
+    [
+      startButton,
+      exitButton,
+      Object.values(axisButtons).find((b) => b.checked) || axisButtons.red,
+      parameters.coordinate.edit,
+      parameters.horizontal.edit,
+      parameters.vertical.edit,
+      ...['ShowPanel', 'SavePicture', 'CopyLink', 'FullScreen', 'ExploreCaption'].map(control),
+      ...explore.querySelectorAll('.explore-body input, .explore-body select, .explore-body button'),
+    ].filter((c) => !c.disabled && !c.closest('[hidden]') && !c.closest('details:not([open]) > .explore-body')),
+  // Exit and the view window's close box end the program at once while a slow Start is shown: the
+  // drawing itself has long ended, and only its showing is drawn out. Their clicks pass, and Enter or
+  // Space on Exit; any other key waits.
+  (event) =>
+    start.showingSlowly &&
+    event.target instanceof Element &&
+    event.target.closest('#Button2, #Draw3D .close') !== null &&
+    (!event.type.startsWith('key') || event.key === 'Enter' || event.key === ' '),
+);
 
 // The link's view is in the boxes before the sliders follow them and before the worker can be ready.
 const drawLink = openLink();
@@ -42,25 +55,25 @@ const explorer = new Explorer({engine, isDrawing: () => start.drawing, fitPictur
 
 function onMessage(data) {
   switch (data.type) {
-  case MessageType.Ready:
-    performance.mark('ready');  // Start enabled, for the benchmark and the browser's own tools
-    startButton.disabled = false;
-    savePictureButton.disabled = false;
-    explorer.enable();
-    if (document.activeElement === document.body) startButton.focus();
-    if (data.message) showError(data.message);
-    else if (drawLink) start.start();
-    break;
-  case MessageType.Picture:
-    explorer.pictureDrawn(data);
-    break;
-  case MessageType.Frame:
-    explorer.frameDrawn(data);
-    break;
-  case MessageType.Repaint:
-  case MessageType.Done:
-    start.received(data);
-    break;
+    case MessageType.Ready:
+      performance.mark('ready'); // Start enabled, for the benchmark and the browser's own tools
+      startButton.disabled = false;
+      savePictureButton.disabled = false;
+      explorer.enable();
+      if (document.activeElement === document.body) startButton.focus();
+      if (data.message) showError(data.message);
+      else if (drawLink) start.start();
+      break;
+    case MessageType.Picture:
+      explorer.pictureDrawn(data);
+      break;
+    case MessageType.Frame:
+      explorer.frameDrawn(data);
+      break;
+    case MessageType.Repaint:
+    case MessageType.Done:
+      start.received(data);
+      break;
   }
 }
 
@@ -70,12 +83,13 @@ function onError(event) {
   start.failed(event.message || 'The drawing stopped');
 }
 
-const exit = () => endProgram(() => {
-  explorer.player.interrupt();
-  input.drop();
-  start.stop();
-  engine.stop();
-});
+const exit = () =>
+  endProgram(() => {
+    explorer.player.interrupt();
+    input.drop();
+    start.stop();
+    engine.stop();
+  });
 
 startButton.addEventListener('click', () => start.start());
 exitButton.addEventListener('click', exit);
@@ -89,7 +103,13 @@ offerReload();
 
 // For the tests, the benchmarks and the browser's console: the Explore section's parts and what the
 // raster holds, to read, not to change.
-window.ormelinPage = {player: explorer.player, sliders: explorer.sliders, get shown() { return shownView(); }};
+window.ormelinPage = {
+  player: explorer.player,
+  sliders: explorer.sliders,
+  get shown() {
+    return shownView();
+  },
+};
 
 // Installed, or opened again with no network: the service worker keeps the whole site (sw.js). Only
 // the site has it; the single file, opened from disk, has nothing to keep and cannot register one.

@@ -10,8 +10,13 @@ export function readSweep(name, fromText, toText, stepText, fpsText) {
   // The renderer reads them as C++'s from_chars does: a plain decimal number, no sign but minus.
   const number = (text) => (/^-?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?$/.test(text) ? Number(text) : NaN);
   const [from, to, step] = [fromText, toText, stepText].map(number);
-  for (const [text, value] of [[fromText, from], [toText, to], [stepText, step]])
-    if (!Number.isFinite(value)) return {reason: `${text === '' ? 'An empty box' : `“${text}”`} is not a finite number`};
+  for (const [text, value] of [
+    [fromText, from],
+    [toText, to],
+    [stepText, step],
+  ])
+    if (!Number.isFinite(value))
+      return {reason: `${text === '' ? 'An empty box' : `“${text}”`} is not a finite number`};
   const fps = /^\d{1,4}$/.test(fpsText) ? Number(fpsText) : 0;
   if (fps < 1 || fps > 1000) return {reason: 'Frames a second is a whole number, 1 to 1000'};
   if (step === 0) return {reason: 'The step is 0'};
@@ -48,27 +53,27 @@ export class Player {
   constructor({draw, show, changed}) {
     Object.assign(this, {draw, show, changed});
     this.sweep = null;
-    this.texts = null;       // the panel's texts and axis the frames are drawn with
-    this.frame = -1;         // the frame on the screen
+    this.texts = null; // the panel's texts and axis the frames are drawn with
+    this.frame = -1; // the frame on the screen
     this.playing = false;
-    this.plays = 0;          // each play's animation frames are its own
+    this.plays = 0; // each play's animation frames are its own
     this.loop = true;
-    this.generation = 0;     // drawings asked for before a change are not shown
-    this.drawn = new Map();  // k => {pixels, message}, drawn and not yet shown
-    this.asked = new Set();  // k, asked for and not yet drawn
-    this.wanted = -1;        // the frame a step goes to, shown as soon as it is drawn
+    this.generation = 0; // drawings asked for before a change are not shown
+    this.drawn = new Map(); // k => {pixels, message}, drawn and not yet shown
+    this.asked = new Set(); // k, asked for and not yet drawn
+    this.wanted = -1; // the frame a step goes to, shown as soon as it is drawn
     this.late = 0;
     this.shownPlaying = 0;
-    this.due = null;         // when the next frame is due, from the first one shown
-    this.missed = false;     // the frame due was not drawn in time
+    this.due = null; // when the next frame is due, from the first one shown
+    this.missed = false; // the frame due was not drawn in time
   }
 
   setLoop(loop) {
     this.loop = loop;
   }
 
-  static Ahead = 6;      // frames drawn ahead while playing
-  static InFlight = 2;   // of them, asked of the worker at once
+  static Ahead = 6; // frames drawn ahead while playing
+  static InFlight = 2; // of them, asked of the worker at once
 
   // Pauses and forgets what was drawn or asked for: the raster is another's now (a Start, a slider).
   // The sweep and the frame stay, so that a step goes on from it.
@@ -90,12 +95,16 @@ export class Player {
 
   // True when `sweep` has the frames of the sweep played, whatever its rate.
   hasFrames(sweep) {
-    return this.sweep !== null && sweep !== null && ['name', 'from', 'to', 'step'].every((key) => this.sweep[key] === sweep[key]);
+    return (
+      this.sweep !== null &&
+      sweep !== null &&
+      ['name', 'from', 'to', 'step'].every((key) => this.sweep[key] === sweep[key])
+    );
   }
 
   play() {
     if (!this.sweep || this.playing) return;
-    if (this.frame >= this.sweep.frames - 1 || this.frame < 0) this.frame = -1;  // from the start again
+    if (this.frame >= this.sweep.frames - 1 || this.frame < 0) this.frame = -1; // from the start again
     this.playing = true;
     this.late = 0;
     this.shownPlaying = 0;
@@ -169,7 +178,7 @@ export class Player {
     } else if (k === this.wanted) {
       this.showFrame(k, frame);
     } else if (this.wanted >= 0 && this.asked.size === 0) {
-      this.ask(this.wanted);  // steps went on while this one was drawn
+      this.ask(this.wanted); // steps went on while this one was drawn
     }
   }
 
@@ -196,10 +205,11 @@ export class Player {
   onAnimationFrame(now) {
     const k = this.frame < 0 ? 0 : this.next(this.frame);
     if (k < 0) {
-      this.pause();  // the last frame has been shown, and there is no loop
+      this.pause(); // the last frame has been shown, and there is no loop
       return false;
     }
-    const frame = this.drawn.get(k), period = 1000 / this.sweep.fps;
+    const frame = this.drawn.get(k),
+      period = 1000 / this.sweep.fps;
     // The clock starts with the first frame shown; a frame is due from the animation frame that
     // starts at its time (1 ms early for the clock's grain).
     if (this.due === null && frame) this.due = now;

@@ -6,6 +6,8 @@ export const presets = {
 
 // The preset the player's boxes are, or 'own'.
 export function presetOf(boxes) {
-  const match = Object.entries(presets).find(([, preset]) => Object.keys(boxes).every((key) => boxes[key] === preset[key]));
+  const match = Object.entries(presets).find(([, preset]) =>
+    Object.keys(boxes).every((key) => boxes[key] === preset[key]),
+  );
   return match ? match[0] : 'own';
 }

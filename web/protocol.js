@@ -5,12 +5,12 @@
 // and the radio buttons' states (red, green, blue), as the engine takes them.
 
 export const MessageType = Object.freeze({
-  Start: 'start',      // page to worker: draw as Start draws, repaint by repaint
-  Picture: 'picture',  // page to worker and back: a slider's picture, drawn whole
-  Frame: 'frame',      // page to worker and back: a player's frame, drawn whole
-  Ready: 'ready',      // worker to page: the engine is loaded, or the message why it cannot draw
-  Repaint: 'repaint',  // worker to page: a Start's changed rectangle
-  Done: 'done',        // worker to page: a Start has ended, with its message when it stopped with one
+  Start: 'start', // page to worker: draw as Start draws, repaint by repaint
+  Picture: 'picture', // page to worker and back: a slider's picture, drawn whole
+  Frame: 'frame', // page to worker and back: a player's frame, drawn whole
+  Ready: 'ready', // worker to page: the engine is loaded, or the message why it cannot draw
+  Repaint: 'repaint', // worker to page: a Start's changed rectangle
+  Done: 'done', // worker to page: a Start has ended, with its message when it stopped with one
 });
 
 export const startRequest = (texts) => ({type: MessageType.Start, ...texts});
@@ -21,7 +21,14 @@ export const pictureRequest = (view, texts) => ({type: MessageType.Picture, view
 export const frameRequest = (k, generation, texts) => ({type: MessageType.Frame, k, generation, ...texts});
 
 export const ready = (message, warmUp) => ({type: MessageType.Ready, message, warmUp});
-export const repaint = (pixels, left, top, width, height) => ({type: MessageType.Repaint, pixels, left, top, width, height});
+export const repaint = (pixels, left, top, width, height) => ({
+  type: MessageType.Repaint,
+  pixels,
+  left,
+  top,
+  width,
+  height,
+});
 // `drawing`: the engine's part of the Start in ms, for the benchmark.
 export const done = (message, drawing) => ({type: MessageType.Done, message, drawing});
 // A picture or frame request answered: its pixels (null when the drawing left the raster as it was)

@@ -5,10 +5,13 @@ import {control} from './controls.js';
 
 export const picture = control('Image');
 const raster = picture.getContext('2d', {alpha: false});
-raster.putImageData(new ImageData(new Uint8ClampedArray(4 * picture.width * picture.height).fill(255),
-                                  picture.width, picture.height), 0, 0);
+raster.putImageData(
+  new ImageData(new Uint8ClampedArray(4 * picture.width * picture.height).fill(255), picture.width, picture.height),
+  0,
+  0,
+);
 
-let shown = null;  // the parameters of the drawing that the raster holds
+let shown = null; // the parameters of the drawing that the raster holds
 
 export const shownView = () => shown;
 export function holdsView(view) {

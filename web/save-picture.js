@@ -4,8 +4,11 @@ import {say} from './tools-status.js';
 
 export function savePicture() {
   const shown = shownView();
-  const name = shown ? ['ormelin', shown.axis, shown.coordinate, shown.horizontal, shown.vertical]
-    .map((part) => part.replace(/[^0-9A-Za-z.+-]/g, '_') || '_').join('-') : 'ormelin';
+  const name = shown
+    ? ['ormelin', shown.axis, shown.coordinate, shown.horizontal, shown.vertical]
+        .map((part) => part.replace(/[^0-9A-Za-z.+-]/g, '_') || '_')
+        .join('-')
+    : 'ormelin';
   picture.toBlob((png) => {
     if (!png) return say('The picture could not be saved.');
     const download = document.createElement('a');

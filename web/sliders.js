@@ -11,17 +11,20 @@ export class Sliders {
     Object.assign(this, {parts, draw, settled});
     this.drawing = false;
     this.waiting = false;
-    this.held = false;       // a slider held by the pointer: its value is not settled yet
-    this.unsettled = null;   // the newest drawing while it is held: {message}
+    this.held = false; // a slider held by the pointer: its value is not settled yet
+    this.unsettled = null; // the newest drawing while it is held: {message}
     const released = () => this.released();
     addEventListener('pointerup', released, true);
     addEventListener('pointercancel', released, true);
     for (const {slider, edit, output} of parts) {
-      slider.addEventListener('pointerdown', () => { this.held = true; });
+      slider.addEventListener('pointerdown', () => {
+        this.held = true;
+      });
       slider.addEventListener('input', () => this.moved(slider, edit, output));
       // Page Up and Page Down step by ten, as the arrow keys step by one (browsers step a tenth of the range).
       slider.addEventListener('keydown', (event) => {
-        if ((event.key !== 'PageUp' && event.key !== 'PageDown') || event.altKey || event.ctrlKey || event.metaKey) return;
+        if ((event.key !== 'PageUp' && event.key !== 'PageDown') || event.altKey || event.ctrlKey || event.metaKey)
+          return;
         event.preventDefault();
         slide(slider, event.key);
       });

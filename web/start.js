@@ -17,9 +17,9 @@ export class Start {
   constructor({engine, input, before}) {
     Object.assign(this, {engine, input, before});
     this.drawing = false;
-    this.starting = null;  // the parameters of the Start that runs, until its first repaint reaches the screen
-    this.slowShow = null;  // a slow Start's repaints and end still to be shown, while it is shown
-    this.slowTimer = 0;    // while a repaint of a slow Start stands on the screen
+    this.starting = null; // the parameters of the Start that runs, until its first repaint reaches the screen
+    this.slowShow = null; // a slow Start's repaints and end still to be shown, while it is shown
+    this.slowTimer = 0; // while a repaint of a slow Start stands on the screen
   }
 
   get showingSlowly() {

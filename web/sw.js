@@ -14,7 +14,7 @@
 'use strict';
 
 const version = '@ORMELIN_BUILD@';
-const files = '@ORMELIN_FILES@';  // [[url, sha-256 in hex], ...], the page itself first
+const files = '@ORMELIN_FILES@'; // [[url, sha-256 in hex], ...], the page itself first
 const cacheName = `ormelin ${version} ${self.registration.scope}`;
 const isOurs = (name) => name.startsWith('ormelin ') && name.endsWith(` ${self.registration.scope}`);
 
@@ -25,13 +25,15 @@ const hex = (buffer) => Array.from(new Uint8Array(buffer), (byte) => byte.toStri
 async function keepThisBuild() {
   const cache = await caches.open(cacheName);
   try {
-    await Promise.all(files.map(async ([url, digest]) => {
-      const response = await fetch(url, {cache: 'no-cache'});
-      if (!response.ok) throw new Error(`${url}: ${response.status}`);
-      const body = await response.clone().arrayBuffer();
-      if (hex(await crypto.subtle.digest('SHA-256', body)) !== digest) throw new Error(`${url} is of another build`);
-      await cache.put(url, response);
-    }));
+    await Promise.all(
+      files.map(async ([url, digest]) => {
+        const response = await fetch(url, {cache: 'no-cache'});
+        if (!response.ok) throw new Error(`${url}: ${response.status}`);
+        const body = await response.clone().arrayBuffer();
+        if (hex(await crypto.subtle.digest('SHA-256', body)) !== digest) throw new Error(`${url} is of another build`);
+        await cache.put(url, response);
+      }),
+    );
   } catch (error) {
     await caches.delete(cacheName);
     throw error;
@@ -43,11 +45,12 @@ self.addEventListener('install', (event) => {
 });
 
 self.addEventListener('activate', (event) => {
-  event.waitUntil((async () => {
-    for (const name of await caches.keys())
-      if (isOurs(name) && name !== cacheName) await caches.delete(name);
-    await self.clients.claim();
-  })());
+  event.waitUntil(
+    (async () => {
+      for (const name of await caches.keys()) if (isOurs(name) && name !== cacheName) await caches.delete(name);
+      await self.clients.claim();
+    })(),
+  );
 });
 
 async function pageFromNetwork(request) {
@@ -61,9 +64,10 @@ async function pageFromNetwork(request) {
 }
 
 async function keptFile(request) {
-  const kept = new URL(request.url).searchParams.get('v') === version
-    ? await caches.match(request, {cacheName})
-    : await caches.match(request);
+  const kept =
+    new URL(request.url).searchParams.get('v') === version
+      ? await caches.match(request, {cacheName})
+      : await caches.match(request);
   return kept || fetch(request);
 }
 

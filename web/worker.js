@@ -37,13 +37,14 @@ function start(request) {
   const message = draw(engine._Rez_RGB, request);
   // An error leaves what was drawn after the last repaint; the screen shows all of it.
   if (message) engine._ShowRest();
-  const drawing = performance.now() - begun;  // for the benchmark: the engine's part of a Start
+  const drawing = performance.now() - begun; // for the benchmark: the engine's part of a Start
   postMessage(done(message, drawing));
 }
 
 // A slider's picture or a sweep's frame: drawn whole, then posted as one picture (null when the
 // drawing left the raster as it was) with its message, and the request's own fields to tell it by.
-let whole = null, drawingWhole = false;
+let whole = null,
+  drawingWhole = false;
 function picture(request) {
   drawingWhole = true;
   const message = draw(engine._Picture, request, request.type === MessageType.Frame);

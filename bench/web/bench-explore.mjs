@@ -30,9 +30,12 @@ const mostFrames = Number(process.env.ORMELIN_BENCH_FRAMES) || Infinity;
 const viewport = {width: 1366, height: 768};
 const dragMs = 3000;
 const moveMs = 8;
-const sweepMs = 500;   // there and back: about 180 px a second on a track of 100, more than a px a move
-const drags = 3;       // of each browser; the median of each figure is shown
-const presets = [{value: 'turn', fps: 12, frames: 360}, {value: 'cut', fps: 25, frames: 1000}];
+const sweepMs = 500; // there and back: about 180 px a second on a track of 100, more than a px a move
+const drags = 3; // of each browser; the median of each figure is shown
+const presets = [
+  {value: 'turn', fps: 12, frames: 360},
+  {value: 'cut', fps: 25, frames: 1000},
+];
 
 const fixed = (value, digits = 1) => (Number.isFinite(value) ? value.toFixed(digits) : '-');
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -40,15 +43,19 @@ const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
 // In the page: the time of each whole picture put on a canvas, and of each value the slider takes.
 function probe() {
-  const bench = window.ormelinBench = {puts: [], inputs: []};
+  const bench = (window.ormelinBench = {puts: [], inputs: []});
   const put = CanvasRenderingContext2D.prototype.putImageData;
   CanvasRenderingContext2D.prototype.putImageData = function (data, ...rest) {
     if (data.width === 500 && data.height === 500) bench.puts.push(performance.now());
     return put.call(this, data, ...rest);
   };
-  addEventListener('input', ({target}) => {
-    if (target.id === 'SlideAlfa') bench.inputs.push(performance.now());
-  }, {capture: true});
+  addEventListener(
+    'input',
+    ({target}) => {
+      if (target.id === 'SlideAlfa') bench.inputs.push(performance.now());
+    },
+    {capture: true},
+  );
 }
 
 // In the page, once the player plays: resolves when it has shown `frames` frames or `limit` ms have
@@ -60,8 +67,12 @@ function played(frames, limit, from) {
     const timer = setInterval(() => {
       if (player.shownPlaying < frames && player.playing && performance.now() - begun < limit) return;
       clearInterval(timer);
-      done({late: player.late, shown: player.shownPlaying, playing: player.playing,
-            puts: window.ormelinBench.puts.slice(from)});
+      done({
+        late: player.late,
+        shown: player.shownPlaying,
+        playing: player.playing,
+        puts: window.ormelinBench.puts.slice(from),
+      });
     }, 100);
   });
 }
@@ -71,8 +82,11 @@ function played(frames, limit, from) {
 // catching up on a stalled page rushes out; the longest wait between two frames, in ms.
 function timing(puts, fps) {
   const waits = puts.slice(1).map((time, i) => time - puts[i]);
-  return {rate: waits.length ? (1000 * waits.length) / (puts.at(-1) - puts[0]) : NaN,
-          rushed: waits.filter((wait) => wait < 500 / fps).length, longest: Math.max(...waits)};
+  return {
+    rate: waits.length ? (1000 * waits.length) / (puts.at(-1) - puts[0]) : NaN,
+    rushed: waits.filter((wait) => wait < 500 / fps).length,
+    longest: Math.max(...waits),
+  };
 }
 
 // A fresh load at the benchmark's size, ready for Start, the Explore section open.
@@ -103,8 +117,13 @@ function settled() {
       if (window.ormelinPage.sliders.drawing) return;
       clearInterval(timer);
       const {inputs, puts} = window.ormelinBench;
-      done({inputs, puts, last: window.ormelinPage.shown?.horizontal, value: document.getElementById('SlideAlfa').value,
-            error: document.getElementById('ErrorBox').open && document.getElementById('ErrorBoxMessage').textContent});
+      done({
+        inputs,
+        puts,
+        last: window.ormelinPage.shown?.horizontal,
+        value: document.getElementById('SlideAlfa').value,
+        error: document.getElementById('ErrorBox').open && document.getElementById('ErrorBoxMessage').textContent,
+      });
     }, 20);
   });
 }
@@ -115,9 +134,13 @@ function dragFigures(moves, sent, {inputs, puts, last, value, error}) {
   if (error) throw new Error(`a slider drawing failed at ${value}: ${error}`);
   const [first, end] = [inputs[0], inputs.at(-1)];
   const span = (end - first) / 1000;
-  return {moves, every: sent / moves, changes: (inputs.length - 1) / span,
-          pictures: puts.filter((time) => time >= first && time <= end).length / span,
-          latency: last === value ? puts.at(-1) - end : NaN};
+  return {
+    moves,
+    every: sent / moves,
+    changes: (inputs.length - 1) / span,
+    pictures: puts.filter((time) => time >= first && time <= end).length / span,
+    latency: last === value ? puts.at(-1) - end : NaN,
+  };
 }
 
 // The slider dragged with puppeteer's mouse. Each move is sent on the clock, without waiting for the
@@ -181,18 +204,27 @@ async function webKitOpen(webkit, address, scriptMs) {
 // The drag as WebDriver's actions: press, a move of moveMs to each place, release, in one chain.
 async function webKitDrag(webkit, address) {
   await webKitOpen(webkit, address, 60000);
-  const box = await webkit.script(`const {x, y, width, height} = document.getElementById('SlideAlfa').getBoundingClientRect();
+  const box =
+    await webkit.script(`const {x, y, width, height} = document.getElementById('SlideAlfa').getBoundingClientRect();
     return {x, y, width, height};`);
   const y = Math.round(box.y + box.height / 2);
-  const actions = [{type: 'pointerMove', x: Math.round(hand(box, 0)), y, duration: 0}, {type: 'pointerDown', button: 0}];
+  const actions = [
+    {type: 'pointerMove', x: Math.round(hand(box, 0)), y, duration: 0},
+    {type: 'pointerDown', button: 0},
+  ];
   for (let ms = moveMs; ms <= dragMs; ms += moveMs)
     actions.push({type: 'pointerMove', x: Math.round(hand(box, ms)), y, duration: moveMs});
   actions.push({type: 'pointerUp', button: 0});
   const begun = performance.now();
-  await webkit.session('POST', '/actions', {actions: [{type: 'pointer', id: 'mouse', parameters: {pointerType: 'mouse'}, actions}]});
+  await webkit.session('POST', '/actions', {
+    actions: [{type: 'pointer', id: 'mouse', parameters: {pointerType: 'mouse'}, actions}],
+  });
   const sent = performance.now() - begun;
-  return dragFigures(actions.length - 3, sent,
-                     await webkit.waitFor(`(${settled})().then(arguments[arguments.length - 1]);`));
+  return dragFigures(
+    actions.length - 3,
+    sent,
+    await webkit.waitFor(`(${settled})().then(arguments[arguments.length - 1]);`),
+  );
 }
 
 async function webKitPlay(webkit, address, {value, fps, frames}) {
@@ -204,9 +236,15 @@ async function webKitPlay(webkit, address, {value, fps, frames}) {
   if (!(await webkit.script("return document.getElementById('Loop').checked"))) await click('#Loop');
   const from = await webkit.script('return window.ormelinBench.puts.length');
   await click('#PlayPause');
-  const result = await webkit.waitFor(`const done = arguments[arguments.length - 1];
-    (${played})(arguments[0], arguments[1], arguments[2]).then(done);`, frames, limit, from);
-  if (await webkit.script("return document.getElementById('ErrorBox').open")) throw new Error(`${value}: an error box opened`);
+  const result = await webkit.waitFor(
+    `const done = arguments[arguments.length - 1];
+    (${played})(arguments[0], arguments[1], arguments[2]).then(done);`,
+    frames,
+    limit,
+    from,
+  );
+  if (await webkit.script("return document.getElementById('ErrorBox').open"))
+    throw new Error(`${value}: an error box opened`);
   return result;
 }
 
@@ -215,29 +253,42 @@ const browsers = [];
 for (const kind of installed) {
   const browser = kind === 'webkit' ? await launchWebKit() : await launch(kind);
   if (kind === 'webkit') await browser.session('POST', '/window/rect', viewport);
-  browsers.push({kind, browser, version: typeof browser.version === 'function' ? await browser.version() : browser.version});
+  browsers.push({
+    kind,
+    browser,
+    version: typeof browser.version === 'function' ? await browser.version() : browser.version,
+  });
 }
 const {server, address} = await serve(site);
 try {
-  console.log(`The Explore panel at ${viewport.width} by ${viewport.height}, open; ${cpus().length} processors (${cpus()[0]?.model})`);
+  console.log(
+    `The Explore panel at ${viewport.width} by ${viewport.height}, open; ${cpus().length} processors (${cpus()[0]?.model})`,
+  );
   for (const kind of kinds.filter((name) => !installed.includes(name))) console.log(`  ${kind}: not installed`);
   for (const {kind, version} of browsers) console.log(`  ${kind}: ${version}`);
 
   if (parts.includes('drag')) {
-    console.log(`\nThe horizontal angle's slider dragged by the mouse to and fro, ${dragMs / 1000} s, a move every` +
-                ` ${moveMs} ms,\n  across the right part of its track; the median of ${drags} drags`);
+    console.log(
+      `\nThe horizontal angle's slider dragged by the mouse to and fro, ${dragMs / 1000} s, a move every` +
+        ` ${moveMs} ms,\n  across the right part of its track; the median of ${drags} drags`,
+    );
     console.log('  moves: those made, every: their mean interval (ms); changes: the values it took a second;');
     console.log('  pictures: whole pictures put on the canvas a second; last: its last value to its picture (ms)');
-    console.log(`  ${'browser'.padEnd(10)}${'moves'.padStart(8)}${'every'.padStart(8)}${'changes'.padStart(10)}` +
-                `${'pictures'.padStart(10)}${'last'.padStart(8)}`);
+    console.log(
+      `  ${'browser'.padEnd(10)}${'moves'.padStart(8)}${'every'.padStart(8)}${'changes'.padStart(10)}` +
+        `${'pictures'.padStart(10)}${'last'.padStart(8)}`,
+    );
     console.log(`  ${'target'.padEnd(10)}${''.padStart(26)}${'>= 30'.padStart(10)}`);
     for (const {kind, browser} of browsers) {
       const runs = [];
       for (let run = 0; run < drags; ++run) runs.push(await (kind === 'webkit' ? webKitDrag : drag)(browser, address));
-      const [moves, every, changes, pictures, latency] = ['moves', 'every', 'changes', 'pictures', 'latency']
-        .map((key) => median(runs.map((figures) => figures[key])));
-      console.log(`  ${kind.padEnd(10)}${String(moves).padStart(8)}${fixed(every).padStart(8)}` +
-                  `${fixed(changes).padStart(10)}${fixed(pictures).padStart(10)}${fixed(latency).padStart(8)}`);
+      const [moves, every, changes, pictures, latency] = ['moves', 'every', 'changes', 'pictures', 'latency'].map(
+        (key) => median(runs.map((figures) => figures[key])),
+      );
+      console.log(
+        `  ${kind.padEnd(10)}${String(moves).padStart(8)}${fixed(every).padStart(8)}` +
+          `${fixed(changes).padStart(10)}${fixed(pictures).padStart(10)}${fixed(latency).padStart(8)}`,
+      );
     }
   }
 
@@ -246,22 +297,28 @@ try {
     console.log('  shown: frames shown while playing; late: of them, shown late because not drawn in time, and');
     console.log('  per thousand shown; rushed: put less than half a period after the one before; longest: the');
     console.log('  longest wait between two (ms); rate: frames a second, the first put to the last; off: against');
-    console.log('  the asked. A frame waits for the display\'s next frame, up to 17 ms at 60 Hz.');
-    console.log(`  ${'browser'.padEnd(10)}${'preset'.padEnd(8)}${'shown'.padStart(7)}${'late'.padStart(6)}` +
-                `${'/1000'.padStart(7)}${'rushed'.padStart(8)}${'longest'.padStart(9)}${'rate'.padStart(9)}` +
-                `${'asked'.padStart(7)}${'off'.padStart(9)}`);
-    console.log(`  ${'target'.padEnd(10)}${''.padEnd(8)}${''.padStart(13)}${'0'.padStart(7)}${'0'.padStart(8)}` +
-                `${''.padStart(25)}${'<= 1%'.padStart(9)}`);
+    console.log("  the asked. A frame waits for the display's next frame, up to 17 ms at 60 Hz.");
+    console.log(
+      `  ${'browser'.padEnd(10)}${'preset'.padEnd(8)}${'shown'.padStart(7)}${'late'.padStart(6)}` +
+        `${'/1000'.padStart(7)}${'rushed'.padStart(8)}${'longest'.padStart(9)}${'rate'.padStart(9)}` +
+        `${'asked'.padStart(7)}${'off'.padStart(9)}`,
+    );
+    console.log(
+      `  ${'target'.padEnd(10)}${''.padEnd(8)}${''.padStart(13)}${'0'.padStart(7)}${'0'.padStart(8)}` +
+        `${''.padStart(25)}${'<= 1%'.padStart(9)}`,
+    );
     for (const {kind, browser} of browsers) {
       for (const preset of presets) {
         const asked = {...preset, frames: Math.min(preset.frames, mostFrames)};
         const {late, shown, puts} = await (kind === 'webkit' ? webKitPlay : play)(browser, address, asked);
         const {rate, rushed, longest} = timing(puts, preset.fps);
         const off = 100 * (rate / preset.fps - 1);
-        console.log(`  ${kind.padEnd(10)}${preset.value.padEnd(8)}${String(shown).padStart(7)}${String(late).padStart(6)}` +
-                    `${fixed((1000 * late) / shown).padStart(7)}${String(rushed).padStart(8)}${fixed(longest).padStart(9)}` +
-                    `${fixed(rate, 3).padStart(9)}${String(preset.fps).padStart(7)}` +
-                    `${`${off >= 0 ? '+' : ''}${fixed(off, 2)}%`.padStart(9)}`);
+        console.log(
+          `  ${kind.padEnd(10)}${preset.value.padEnd(8)}${String(shown).padStart(7)}${String(late).padStart(6)}` +
+            `${fixed((1000 * late) / shown).padStart(7)}${String(rushed).padStart(8)}${fixed(longest).padStart(9)}` +
+            `${fixed(rate, 3).padStart(9)}${String(preset.fps).padStart(7)}` +
+            `${`${off >= 0 ? '+' : ''}${fixed(off, 2)}%`.padStart(9)}`,
+        );
       }
     }
   }

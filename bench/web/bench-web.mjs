@@ -23,20 +23,23 @@ import {serve} from '../../web/tests/serve.mjs';
 import {launchWebKit, webKitInstalled} from './webkit.mjs';
 
 const repository = fileURLToPath(new URL('../..', import.meta.url));
-const [site, webTools, build] = [['ORMELIN_SITE', 'build-web/site'], ['ORMELIN_WEB_TOOLS', 'build-web/tools'],
-                                 ['ORMELIN_BUILD', 'build']]
-  .map(([name, fallback], i) => resolve(process.argv[2 + i] || process.env[name] || resolve(repository, fallback)));
+const [site, webTools, build] = [
+  ['ORMELIN_SITE', 'build-web/site'],
+  ['ORMELIN_WEB_TOOLS', 'build-web/tools'],
+  ['ORMELIN_BUILD', 'build'],
+].map(([name, fallback], i) => resolve(process.argv[2 + i] || process.env[name] || resolve(repository, fallback)));
 const kinds = (process.env.ORMELIN_BENCH_BROWSERS || 'chromium,firefox,webkit').split(',').filter(Boolean);
 const parts = (process.env.ORMELIN_BENCH_PARTS || 'node,page').split(',');
 
 const defaults = '30\t20\t128\tred\n';
-const drawings = 40;      // lines in the long run; the short one has one
-const rounds = 3;         // of each run, the fastest counts
-const loads = 3;          // fresh page loads per browser
-const starts = 20;        // Starts in each load, one after another, the first included
+const drawings = 40; // lines in the long run; the short one has one
+const rounds = 3; // of each run, the fastest counts
+const loads = 3; // fresh page loads per browser
+const starts = 20; // Starts in each load, one after another, the first included
 
 // The p-th percentile by nearest rank: of 20 Starts, the 95th is the second slowest.
-const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.max(0, Math.ceil(p / 100 * values.length) - 1)];
+const percentile = (values, p) =>
+  [...values].sort((a, b) => a - b)[Math.max(0, Math.ceil((p / 100) * values.length) - 1)];
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const fixed = (value, digits = 1) => (Number.isFinite(value) ? value.toFixed(digits) : '-');
 
@@ -46,7 +49,9 @@ function run([program, ...args], count) {
     const begun = process.hrtime.bigint();
     const child = spawn(program, args, {stdio: ['pipe', 'pipe', 'inherit']});
     let out = '';
-    child.stdout.setEncoding('utf8').on('data', (chunk) => { out += chunk; });
+    child.stdout.setEncoding('utf8').on('data', (chunk) => {
+      out += chunk;
+    });
     child.on('error', fail);
     child.on('close', (code) => {
       const ms = Number(process.hrtime.bigint() - begun) / 1e6;
@@ -64,7 +69,8 @@ async function perDrawing(tools) {
   const pictures = new Set();
   for (let round = 0; round < rounds; ++round) {
     for (const [i, tool] of tools.entries()) {
-      const one = await run(tool.command, 1), many = await run(tool.command, drawings);
+      const one = await run(tool.command, 1),
+        many = await run(tool.command, drawings);
       best[i].one = Math.min(best[i].one, one.ms);
       best[i].many = Math.min(best[i].many, many.ms);
       for (const line of [...one.lines, ...many.lines]) pictures.add(line);
@@ -79,19 +85,25 @@ async function perDrawing(tools) {
 // a drawing, in performance.now()'s time, whose origin is the navigation's start; and the messages the
 // worker posts to the page before it is ready (the warm-up's), with the bytes of pixels they carry.
 function probe() {
-  const bench = window.ormelinBench = {ready: null, clicks: [], ends: [], waiting: [],
-                                       warm: {messages: 0, bytes: 0, drawings: []}, engine: []};
+  const bench = (window.ormelinBench = {
+    ready: null,
+    clicks: [],
+    ends: [],
+    waiting: [],
+    warm: {messages: 0, bytes: 0, drawings: []},
+    engine: [],
+  });
   const PageWorker = window.Worker;
   window.Worker = class extends PageWorker {
     constructor(...args) {
       super(...args);
       let ready = false;
       this.addEventListener('message', ({data}) => {
-        if (data?.type === 'done') bench.engine.push(data.drawing);  // the worker's time in the engine
+        if (data?.type === 'done') bench.engine.push(data.drawing); // the worker's time in the engine
         if (ready) return;
         if (data?.type === 'ready') {
           ready = true;
-          bench.warm.drawings = data.warmUp || [];  // the worker's own times of its warm-up drawings
+          bench.warm.drawings = data.warmUp || []; // the worker's own times of its warm-up drawings
         } else {
           ++bench.warm.messages;
           bench.warm.bytes += data?.pixels?.byteLength ?? 0;
@@ -99,9 +111,13 @@ function probe() {
       });
     }
   };
-  addEventListener('click', (event) => {
-    if (event.target instanceof Element && event.target.id === 'Button1') bench.clicks.push(performance.now());
-  }, {capture: true});
+  addEventListener(
+    'click',
+    (event) => {
+      if (event.target instanceof Element && event.target.id === 'Button1') bench.clicks.push(performance.now());
+    },
+    {capture: true},
+  );
   new MutationObserver((records) => {
     const now = performance.now();
     for (const {target, attributeName} of records) {
@@ -113,10 +129,11 @@ function probe() {
     bench.waiting = bench.waiting.filter((check) => !check());
   }).observe(document, {subtree: true, attributes: true, attributeFilter: ['disabled', 'aria-busy']});
   // Resolves once `count` drawings have ended.
-  bench.ended = (count) => new Promise((done) => {
-    const check = () => bench.ends.length >= count && (done(), true);
-    if (!check()) bench.waiting.push(check);
-  });
+  bench.ended = (count) =>
+    new Promise((done) => {
+      const check = () => bench.ends.length >= count && (done(), true);
+      if (!check()) bench.waiting.push(check);
+    });
 }
 
 // One fresh load: the probe's figures and the time of each Start, click to the end of its drawing.
@@ -127,8 +144,10 @@ async function pageLoad(browser, address) {
     await page.evaluateOnNewDocument(probe);
     await page.goto(address);
     // Start enabled with no time recorded means the probe missed it: say so rather than wait.
-    await page.waitForFunction(() => window.ormelinBench.ready !== null || !document.getElementById('Button1').disabled,
-                               {timeout: 60000});
+    await page.waitForFunction(
+      () => window.ormelinBench.ready !== null || !document.getElementById('Button1').disabled,
+      {timeout: 60000},
+    );
     if (await page.evaluate(() => window.ormelinBench.ready === null)) throw new Error('the probe missed ready');
     for (let n = 1; n <= starts; ++n) {
       await page.click('#Button1');
@@ -136,8 +155,14 @@ async function pageLoad(browser, address) {
     }
     const {ready, clicks, ends, warm, engine, error} = await page.evaluate(() => {
       const bench = window.ormelinBench;
-      return {ready: bench.ready, clicks: bench.clicks, ends: bench.ends, warm: bench.warm, engine: bench.engine,
-              error: document.getElementById('ErrorBox').open};
+      return {
+        ready: bench.ready,
+        clicks: bench.clicks,
+        ends: bench.ends,
+        warm: bench.warm,
+        engine: bench.engine,
+        error: document.getElementById('ErrorBox').open,
+      };
     });
     if (error || clicks.length !== starts) throw new Error('a Start did not draw');
     return {ready, warm, engine, starts: clicks.map((click, i) => ends[i] - click)};
@@ -164,19 +189,28 @@ async function webKitLoad(webkit, address) {
   const button = Object.values(found)[0];
   for (let n = 1; n <= starts; ++n) {
     await webkit.session('POST', `/element/${button}/click`, {});
-    await webkit.waitFor('const done = arguments[1]; window.ormelinBench.ended(arguments[0]).then(() => done(true));', n);
+    await webkit.waitFor(
+      'const done = arguments[1]; window.ormelinBench.ended(arguments[0]).then(() => done(true));',
+      n,
+    );
   }
   const {clicks, ends, engine, error} = await webkit.script(`const {clicks, ends, engine} = window.ormelinBench;
     return {clicks, ends, engine, error: document.getElementById('ErrorBox').open};`);
   if (error || clicks.length !== starts) throw new Error('a Start did not draw');
-  return {ready, warm: {messages: NaN, bytes: NaN, drawings: []}, engine,
-          starts: clicks.map((click, i) => ends[i] - click)};
+  return {
+    ready,
+    warm: {messages: NaN, bytes: NaN, drawings: []},
+    engine,
+    starts: clicks.map((click, i) => ends[i] - click),
+  };
 }
 
 if (parts.includes('node')) {
   const tools = [
-    {name: 'WebAssembly (draw-digest.js)',
-     command: [process.execPath, '--no-experimental-fetch', resolve(webTools, 'draw-digest.js')]},
+    {
+      name: 'WebAssembly (draw-digest.js)',
+      command: [process.execPath, '--no-experimental-fetch', resolve(webTools, 'draw-digest.js')],
+    },
     {name: 'native, software format', command: [resolve(build, 'tests/draw-digest-software')]},
     {name: 'native, x87 unit', command: [resolve(build, 'tests/draw-digest')]},
   ].filter(({command}) => existsSync(command.at(-1)));
@@ -199,10 +233,14 @@ if (parts.includes('page')) {
     console.log('  messages: the most that the page had from the worker before ready, and the pixels they carried;');
     console.log('  warm-up: its drawings and their time in the worker (median); ready: navigation to Start enabled');
     console.log('  (median, slowest); Starts: the first (median), p50 and p95 of each load (median, slowest p95)');
-    console.log(`  ${'browser'.padEnd(10)}${'messages'.padStart(14)}${'warm-up'.padStart(12)}${'ready'.padStart(12)}` +
-                `${'first'.padStart(8)}${'p50'.padStart(8)}${'p95'.padStart(14)}`);
-    console.log(`  ${'target'.padEnd(10)}${'a few'.padStart(14)}${''.padStart(12)}${'<= 1000'.padStart(12)}` +
-                `${''.padStart(8)}${''.padStart(8)}${'<= 100'.padStart(14)}`);
+    console.log(
+      `  ${'browser'.padEnd(10)}${'messages'.padStart(14)}${'warm-up'.padStart(12)}${'ready'.padStart(12)}` +
+        `${'first'.padStart(8)}${'p50'.padStart(8)}${'p95'.padStart(14)}`,
+    );
+    console.log(
+      `  ${'target'.padEnd(10)}${'a few'.padStart(14)}${''.padStart(12)}${'<= 1000'.padStart(12)}` +
+        `${''.padStart(8)}${''.padStart(8)}${'<= 100'.padStart(14)}`,
+    );
     for (const kind of kinds) {
       const webkit = kind === 'webkit';
       if (webkit ? !webKitInstalled() : !browserPath(kind)) {
@@ -212,11 +250,12 @@ if (parts.includes('page')) {
       const browser = webkit ? await launchWebKit() : await launch(kind);
       try {
         const results = [];
-        for (let load = 0; load < loads; ++load)
-          results.push(await (webkit ? webKitLoad : pageLoad)(browser, address));
+        for (let load = 0; load < loads; ++load) results.push(await (webkit ? webKitLoad : pageLoad)(browser, address));
         if (process.env.ORMELIN_BENCH_VERBOSE) {
           for (const {ready, warm, engine, starts: times} of results) {
-            console.log(`    ready ${fixed(ready, 0)}, warm-up ${warm.drawings.map((time) => fixed(time)).join(' ') || '-'}`);
+            console.log(
+              `    ready ${fixed(ready, 0)}, warm-up ${warm.drawings.map((time) => fixed(time)).join(' ') || '-'}`,
+            );
             console.log(`    Starts ${times.map((time, i) => `${fixed(time)} (${fixed(engine[i])})`).join(' ')}`);
           }
         }
@@ -225,11 +264,19 @@ if (parts.includes('page')) {
         const messages = webkit ? '-' : `${most((r) => r.warm.messages)}, ${fixed(most((r) => r.warm.bytes) / 1e6)} MB`;
         const total = (r) => r.warm.drawings.reduce((sum, time) => sum + time, 0);
         const warm = webkit ? '-' : `${m((r) => r.warm.drawings.length)} in ${fixed(m(total), 0)}`;
-        const ready = `${fixed(m((r) => r.ready), 0)}, ${fixed(most((r) => r.ready), 0)}`;
+        const ready = `${fixed(
+          m((r) => r.ready),
+          0,
+        )}, ${fixed(
+          most((r) => r.ready),
+          0,
+        )}`;
         const p95 = `${fixed(m((r) => percentile(r.starts, 95)))}, ${fixed(most((r) => percentile(r.starts, 95)))}`;
-        console.log(`  ${kind.padEnd(10)}${messages.padStart(14)}${warm.padStart(12)}${ready.padStart(12)}` +
-                    `${fixed(m((r) => r.starts[0])).padStart(8)}${fixed(m((r) => percentile(r.starts, 50))).padStart(8)}` +
-                    `${p95.padStart(14)}`);
+        console.log(
+          `  ${kind.padEnd(10)}${messages.padStart(14)}${warm.padStart(12)}${ready.padStart(12)}` +
+            `${fixed(m((r) => r.starts[0])).padStart(8)}${fixed(m((r) => percentile(r.starts, 50))).padStart(8)}` +
+            `${p95.padStart(14)}`,
+        );
       } finally {
         await browser.close();
       }

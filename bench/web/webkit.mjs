@@ -15,18 +15,20 @@ export const onPath = (name) => {
   }
 };
 
-const freePort = () => new Promise((done) => {
-  const probe = createServer().listen(0, '127.0.0.1', () => {
-    const {port} = probe.address();
-    probe.close(() => done(port));
+const freePort = () =>
+  new Promise((done) => {
+    const probe = createServer().listen(0, '127.0.0.1', () => {
+      const {port} = probe.address();
+      probe.close(() => done(port));
+    });
   });
-});
 
 // An X server of our own, which picks a free display and writes its number once it accepts clients.
 function startXvfb() {
   return new Promise((done, fail) => {
-    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
-                       {stdio: ['ignore', 'ignore', 'ignore', 'pipe']});
+    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'], {
+      stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+    });
     let number = '';
     xvfb.on('error', fail);
     xvfb.stdio[3].setEncoding('utf8').on('data', (chunk) => {
@@ -47,8 +49,11 @@ export async function launchWebKit() {
   const service = spawn(onPath('WebKitWebDriver'), ['--host=127.0.0.1', `--port=${port}`], {env, stdio: 'ignore'});
   const base = `http://127.0.0.1:${port}`;
   const call = async (method, path, body) => {
-    const response = await fetch(base + path, {method, headers: {'Content-Type': 'application/json'},
-                                               body: body === undefined ? undefined : JSON.stringify(body)});
+    const response = await fetch(base + path, {
+      method,
+      headers: {'Content-Type': 'application/json'},
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
     const {value} = await response.json();
     if (!response.ok) throw new Error(`WebDriver ${path}: ${value?.message ?? response.status}`);
     return value;
@@ -62,8 +67,9 @@ export async function launchWebKit() {
       await new Promise((done) => setTimeout(done, 50));
     }
   }
-  const {sessionId, capabilities} = await call('POST', '/session',
-                                               {capabilities: {alwaysMatch: {browserName: 'MiniBrowser'}}});
+  const {sessionId, capabilities} = await call('POST', '/session', {
+    capabilities: {alwaysMatch: {browserName: 'MiniBrowser'}},
+  });
   const session = (method, path, body) => call(method, `/session/${sessionId}${path}`, body);
   return {
     version: `${capabilities?.browserName} ${capabilities?.browserVersion}`,

@@ -1,7 +1,7 @@
 #include "Control_Panel.h"
 
-#include <QButtonGroup>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,8 +10,8 @@
 
 #include "Draw3D.h"
 #include "ErrorBox.h"
-#include "WindowPlacement.h"
 #include "Parameters.h"
+#include "WindowPlacement.h"
 
 TControlPanel* ControlPanel = nullptr;
 TDraw3D* Draw3D = nullptr;
@@ -113,8 +113,8 @@ void CreateWindows() {
     // The view window is the main window: its closing ends the program at once, while the control panel
     // may still be visible, and no other window is asked to close.
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    MainWindowClosed = QObject::connect(qApp, &QGuiApplication::lastWindowClosed, qApp,
-                                        [] { QCoreApplication::exit(0); });
+    MainWindowClosed =
+        QObject::connect(qApp, &QGuiApplication::lastWindowClosed, qApp, [] { QCoreApplication::exit(0); });
     ControlPanel = new TControlPanel();
     ControlPanel->show();
 }

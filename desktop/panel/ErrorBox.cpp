@@ -4,9 +4,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
-QString ApplicationTitle() {
-    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-}
+QString ApplicationTitle() { return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(); }
 
 void ShowErrorBox(std::string_view message) {
     QMessageBox box(QMessageBox::Critical, ApplicationTitle(), QString::fromStdString(WithFullStop(message)),

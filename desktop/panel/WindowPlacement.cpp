@@ -14,8 +14,7 @@ public:
 
     bool eventFilter(QObject*, QEvent* event) override {
         const auto type = event->type();
-        if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::Expose)
-            Fit();
+        if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::Expose) Fit();
         return false;
     }
 
@@ -28,9 +27,9 @@ private:
         // A window manager whose stated borders take in a wide shadow (Weston's) leaves too little
         // inside: the client area still holds every control whole.
         const QRect controls = Window->childrenRect();
-        const QSize client = QSize(Outer.width() - borders.left() - borders.right(),
-                                   Outer.height() - borders.top() - borders.bottom())
-                                 .expandedTo(QSize(controls.right() + 1, controls.bottom() + 1));
+        const QSize client =
+            QSize(Outer.width() - borders.left() - borders.right(), Outer.height() - borders.top() - borders.bottom())
+                .expandedTo(QSize(controls.right() + 1, controls.bottom() + 1));
         Window->removeEventFilter(this);
         if (client.isValid() && client != Window->size()) Window->resize(client);
         deleteLater();

@@ -17,9 +17,9 @@ TDraw3D::TDraw3D() : Panel(new QFrame(this)), ImageView(new ImageWidget(*Image, 
     Panel->setGeometry(0, 0, 500, 500);
     ImageView->setGeometry(1, 1, 498, 498);
     Image->Resize(498, 498);
-    Image->ResizeOn([](void* window, std::int32_t width, std::int32_t height) {
-        static_cast<TDraw3D*>(window)->FitWidgets(width, height);
-    }, this);
+    Image->ResizeOn([](void* window, std::int32_t width,
+                       std::int32_t height) { static_cast<TDraw3D*>(window)->FitWidgets(width, height); },
+                    this);
     ImageView->setAccessibleName(QStringLiteral("RGB cube"));
     ImageView->setAccessibleDescription(QStringLiteral(
         "The RGB colour cube in parallel projection: the faces red 0, green 0 and blue 0 in their own colours, "

@@ -27,6 +27,6 @@ private:
     QRect SyncScreen();
 
     TRaster& Raster;
-    QImage Screen;  // what the screen shows
+    QImage Screen;                                       // what the screen shows
     QImage::Format ScreenFormat = QImage::Format_RGB32;  // its format, once a paint has shown the store's
 };

@@ -25,7 +25,9 @@ Problem AnimationFile::Failure(Problem problem) {
     return problem;
 }
 
-Problem AnimationFile::Failure(const QString& reason) { return Failure(Problem(QStringLiteral("%1: %2").arg(File, reason))); }
+Problem AnimationFile::Failure(const QString& reason) {
+    return Failure(Problem(QStringLiteral("%1: %2").arg(File, reason)));
+}
 
 namespace {
 
@@ -54,7 +56,7 @@ Problem AnimationFile::Open(const QString& file, int width, int height, int fps)
     Put24(head, static_cast<std::uint32_t>(height - 1));
     head += "ANIM";
     Put32(head, 6);
-    Put32(head, 0xFFFFFFFF);  // background white, as the view's raster starts
+    Put32(head, 0xFFFFFFFF);      // background white, as the view's raster starts
     head += QByteArray(2, '\0');  // loop for ever
     if (Problem problem = Write(Output, head)) return Failure(std::move(problem));
     return {};

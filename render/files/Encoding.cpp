@@ -1,13 +1,13 @@
 #include "Encoding.h"
 
+#include <webp/encode.h>
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
-#include <webp/encode.h>
 
+#include <malloc.h>
 #include <cstddef>
 #include <cstdint>
-#include <malloc.h>
 
 #include "OutputFile.h"
 
@@ -95,7 +95,8 @@ Problem EncodeWebPFrame(const PixelRows& now, const PixelRows* before, EncodedFr
     bool encoded = WebPPictureAlloc(&picture) != 0;
     for (int y = 0; encoded && y < now.Height; ++y) {
         const std::uint8_t* n = now.Bits + static_cast<std::ptrdiff_t>(y) * now.BytesPerLine;
-        const std::uint8_t* b = frame.Blend ? before->Bits + static_cast<std::ptrdiff_t>(y) * before->BytesPerLine : nullptr;
+        const std::uint8_t* b =
+            frame.Blend ? before->Bits + static_cast<std::ptrdiff_t>(y) * before->BytesPerLine : nullptr;
         std::uint32_t* argb = picture.argb + static_cast<std::ptrdiff_t>(y) * picture.argb_stride;
         if (b)
             for (int x = 0; x < now.Width; ++x, n += 3, b += 3) argb[x] = Same(n, b) ? 0u : Opaque(n);
@@ -104,7 +105,8 @@ Problem EncodeWebPFrame(const PixelRows& now, const PixelRows* before, EncodedFr
     }
     encoded = encoded && WebPEncode(&config, &picture);
     Problem problem;
-    if (encoded) frame.Picture = QByteArray(reinterpret_cast<const char*>(memory.mem), static_cast<qsizetype>(memory.size));
+    if (encoded)
+        frame.Picture = QByteArray(reinterpret_cast<const char*>(memory.mem), static_cast<qsizetype>(memory.size));
     else problem = Problem(QStringLiteral("the WebP encoder failed (error %1)").arg(picture.error_code));
     WebPPictureFree(&picture);
     WebPMemoryWriterClear(&memory);

@@ -1,12 +1,12 @@
 #include "OutputFile.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <mutex>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <random>
 
 #include "Interrupts.h"
 #include "NameBytes.h"
@@ -181,7 +181,8 @@ Problem OutputFile::Write(const char* bytes, std::size_t size) {
 Problem OutputFile::WriteAt(std::int64_t offset, const char* bytes, std::size_t size) {
     if (How == Way::Closed) return Problem(Shown + ": not open");
     for (std::size_t done = 0; done < size;) {
-        const ssize_t wrote = pwrite(Descriptor, bytes + done, size - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+        const ssize_t wrote =
+            pwrite(Descriptor, bytes + done, size - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
         if (wrote < 0) {
             if (errno == EINTR && !Interrupted()) continue;
             return Failure(errno);
@@ -197,8 +198,7 @@ Problem OutputFile::Materialize(std::string& named) {
         named = Name + RandomSuffix();
         // By the descriptor itself where the process may (root), else by its name under /proc.
         if (linkat(Descriptor, "", AT_FDCWD, named.c_str(), AT_EMPTY_PATH) == 0) return {};
-        if (errno != EEXIST &&
-            linkat(AT_FDCWD, descriptor.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        if (errno != EEXIST && linkat(AT_FDCWD, descriptor.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW) == 0)
             return {};
         if (errno != EEXIST) {
             named.clear();

@@ -56,10 +56,10 @@ private:
     std::string Shown;  // what the messages call it
     Way How = Way::Closed;
     int Descriptor = -1;
-    bool Own = false;        // the descriptor is closed here; standard output's is not
-    bool Unnamed = false;    // Replace: no name yet
-    std::string Temporary;   // Replace: the hidden name it has until it takes its own
-    bool Emptied = false;    // Through: the file it leads to was emptied for the new bytes
+    bool Own = false;       // the descriptor is closed here; standard output's is not
+    bool Unnamed = false;   // Replace: no name yet
+    std::string Temporary;  // Replace: the hidden name it has until it takes its own
+    bool Emptied = false;   // Through: the file it leads to was emptied for the new bytes
     std::int64_t Written = 0;
 };
 

@@ -1,16 +1,16 @@
 #include "Batch.h"
 
-#include <QFile>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
+#include <QFile>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "FileNames.h"
-#include "NameBytes.h"
 #include "Interrupts.h"
+#include "NameBytes.h"
 
 Problem ParseBatchLine(std::string_view line, FrameTexts& texts, QString& file) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);

@@ -32,7 +32,7 @@ public:
 
 private:
     std::size_t Longest;
-    std::string Pending;    // bytes from Begin on are not yet taken
+    std::string Pending;  // bytes from Begin on are not yet taken
     std::size_t Begin = 0;
     std::int64_t Number = 0;
     bool Ended = false, Dropping = false;

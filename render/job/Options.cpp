@@ -19,9 +19,12 @@ struct ValueOption {
     const char* Value;
 };
 constexpr ValueOption ValueOptions[] = {
-    {"horizontal", "--horizontal", "TEXT"}, {"vertical", "--vertical", "TEXT"},
-    {"coordinate", "--coordinate", "TEXT"}, {"axis", "--axis", "red|green|blue"},
-    {"o", "-o", "FILE"},                    {"batch", "--batch", "FILE|-"},
+    {"horizontal", "--horizontal", "TEXT"},
+    {"vertical", "--vertical", "TEXT"},
+    {"coordinate", "--coordinate", "TEXT"},
+    {"axis", "--axis", "red|green|blue"},
+    {"o", "-o", "FILE"},
+    {"batch", "--batch", "FILE|-"},
     {"fps", "--fps", "N"},
 };
 
@@ -32,8 +35,8 @@ bool LooksLikeOption(const QString& argument) {
 }
 
 Problem SweepMissing(int first) {
-    static constexpr const char* Missing[] = {"NAME, FROM, TO and STEP are", "FROM, TO and STEP are",
-                                              "TO and STEP are", "STEP is"};
+    static constexpr const char* Missing[] = {"NAME, FROM, TO and STEP are", "FROM, TO and STEP are", "TO and STEP are",
+                                              "STEP is"};
     return Problem(std::string("--sweep needs NAME FROM TO STEP: ") + Missing[first] + " missing");
 }
 
@@ -62,9 +65,8 @@ Problem JoinValues(const QStringList& arguments, QStringList& joined, RenderOpti
         }
         if (argument.startsWith(QLatin1String("--sweep=")))
             return Problem(QStringLiteral("%1: --sweep takes NAME FROM TO STEP as four arguments").arg(argument));
-        const auto* option = std::find_if(std::begin(ValueOptions), std::end(ValueOptions), [&](const ValueOption& o) {
-            return argument == QLatin1String(o.Typed);
-        });
+        const auto* option = std::find_if(std::begin(ValueOptions), std::end(ValueOptions),
+                                          [&](const ValueOption& o) { return argument == QLatin1String(o.Typed); });
         if (option == std::end(ValueOptions)) {
             joined << argument;
             continue;

@@ -14,8 +14,8 @@ struct RenderOptions {
     FrameTexts Texts;  // as typed, converted later exactly as the edit boxes' texts are
     bool Verbose = false;
     bool Help = false, Version = false;  // print the usage or the version, and nothing else
-    QString File;       // "-" is standard output; for a sweep, a pattern with the frame number
-    QByteArray Format;  // the writer's name for it: "png", "ppm", or "webp" for an animation
+    QString File;                        // "-" is standard output; for a sweep, a pattern with the frame number
+    QByteArray Format;                   // the writer's name for it: "png", "ppm", or "webp" for an animation
     std::optional<Sweep> Sweeping;
     std::optional<QString> Batch;  // "-" is standard input
     int Fps = 12;

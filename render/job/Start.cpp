@@ -36,9 +36,9 @@ Problem Start(Engine3D& view, const FrameTexts& texts, bool verbose, bool quiet,
     Problem failure;
     bool drawing = false;
     try {
-        const SceneParameters p = ReadParameters(texts.Horizontal, texts.Vertical, texts.Coordinate,
-                                                 texts.Axis == Scene::Red, texts.Axis == Scene::Green,
-                                                 texts.Axis == Scene::Blue);
+        const SceneParameters p =
+            ReadParameters(texts.Horizontal, texts.Vertical, texts.Coordinate, texts.Axis == Scene::Red,
+                           texts.Axis == Scene::Green, texts.Axis == Scene::Blue);
         if (!quiet) PrintLine(prefix + ParameterLine(p, texts.Axis));
         drawing = true;
         DrawRgbCube(view, p);

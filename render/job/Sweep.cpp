@@ -67,8 +67,8 @@ Problem Sweep::Set(std::string_view name, std::string_view from, std::string_vie
     const auto passed = [&](std::int64_t k) { return Step > 0 ? Value(k) > To : Value(k) < To; };
     if (passed(0)) return Problem("--sweep: FROM is already past TO for this step, no frames");
     if (Value(1) == From)
-        return Problem("--sweep: the step " + ShortestText(Step) + " does not change the value " +
-                       ShortestText(From) + ", so it never reaches TO");
+        return Problem("--sweep: the step " + ShortestText(Step) + " does not change the value " + ShortestText(From) +
+                       ", so it never reaches TO");
     const std::int64_t frames = CountFrames(*this, passed);
     if (frames < 0) return Problem("--sweep: more than " + std::to_string(MostFrames) + " frames");
     Frames = frames;

@@ -33,7 +33,9 @@ std::size_t LastDifference(const std::uint8_t* a, const std::uint8_t* b, std::si
 }  // namespace
 
 FrameDelta::FrameDelta(int width, int height)
-    : Width(width), Height(height), RowBytes(static_cast<std::size_t>(width) * 3),
+    : Width(width),
+      Height(height),
+      RowBytes(static_cast<std::size_t>(width) * 3),
       Previous(RowBytes * static_cast<std::size_t>(height)) {}
 
 std::size_t FrameDelta::PackedBytes() const { return 2 * Previous.size(); }
@@ -71,7 +73,8 @@ FrameChange FrameDelta::Pack(const PixelRows& current, std::uint8_t* packed) {
     change.Top = top & ~1;
     change.Width = static_cast<int>(right / 3) + 1 - change.Left;
     change.Height = bottom - change.Top;
-    const std::size_t bytes = static_cast<std::size_t>(change.Width) * 3, offset = static_cast<std::size_t>(change.Left) * 3;
+    const std::size_t bytes = static_cast<std::size_t>(change.Width) * 3,
+                      offset = static_cast<std::size_t>(change.Left) * 3;
     std::uint8_t* old = packed + bytes * static_cast<std::size_t>(change.Height);
     for (int y = change.Top; y < bottom; ++y) {
         const std::size_t at = static_cast<std::size_t>(y - change.Top) * bytes;

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "Batch.h"
-#include "Engine3D.h"
 #include "Encoding.h"
+#include "Engine3D.h"
 #include "FileNames.h"
 #include "FrameOutput.h"
 #include "FrameQueue.h"

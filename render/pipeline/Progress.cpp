@@ -1,7 +1,7 @@
 #include "Progress.h"
 
-#include <cstdio>
 #include <unistd.h>
+#include <cstdio>
 
 #include "Report.h"
 

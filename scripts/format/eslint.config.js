@@ -11,7 +11,7 @@ const plainWords = ['close', 'event', 'frames', 'length', 'name', 'open', 'statu
 
 const faults = {
   'no-shadow': ['error', {builtinGlobals: true, hoist: 'functions', allow: plainWords}],
-  'eqeqeq': ['error', 'always'],
+  eqeqeq: ['error', 'always'],
   'no-use-before-define': ['error', {functions: false, classes: false, variables: false}],
   'no-implicit-globals': 'error',
   'no-var': 'error',
@@ -26,11 +26,17 @@ export default [
   {files: ['web/*.js'], languageOptions: {sourceType: 'module', globals: globals.browser}},
   {files: ['web/worker.js'], languageOptions: {sourceType: 'module', globals: globals.worker}},
   // A service worker is a script of its own, whose top-level names meet nothing else's.
-  {files: ['web/sw.js'], languageOptions: {sourceType: 'script', globals: globals.serviceworker},
-   rules: {'no-implicit-globals': 'off'}},
+  {
+    files: ['web/sw.js'],
+    languageOptions: {sourceType: 'script', globals: globals.serviceworker},
+    rules: {'no-implicit-globals': 'off'},
+  },
   // Emscripten's code around it declares Module and uses var; this runs first inside its factory.
-  {files: ['web/engine-pre.js'], languageOptions: {sourceType: 'script', globals: {...globals.worker, Module: 'writable'}},
-   rules: {'no-var': 'off', 'no-implicit-globals': 'off'}},
+  {
+    files: ['web/engine-pre.js'],
+    languageOptions: {sourceType: 'script', globals: {...globals.worker, Module: 'writable'}},
+    rules: {'no-var': 'off', 'no-implicit-globals': 'off'},
+  },
   {files: ['scripts/format/*.js', 'web/tools/*.mjs'], languageOptions: {globals: globals.node}},
   // The tests and the benchmarks run in node and hand functions to the page, which run there.
   {files: ['web/tests/*.mjs', 'bench/web/*.mjs'], languageOptions: {globals: {...globals.node, ...globals.browser}}},

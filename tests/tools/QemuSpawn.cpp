@@ -3,10 +3,10 @@
 // toolkit's probe for such descriptors: the toolkit then takes them for supported and cannot start
 // any process. Reporting the probe as unknown makes it start processes with a plain fork.
 #include <dlfcn.h>
+#include <sys/syscall.h>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
-#include <sys/syscall.h>
 
 namespace {
 

@@ -22,8 +22,14 @@ const render = process.env.ORMELIN_RENDER;
 // 83 and 84 ms; the cut at one whose frames are whole milliseconds. --fps is for the .webp alone.
 const animations = [
   {name: 'the turning cube', file: 'cube', sweep: ['horizontal', 1, 24, 1], options: [], rate: [], fps: 12},
-  {name: 'the moving cut', file: 'cut', sweep: ['coordinate', 0, 60, 4], options: ['--axis', 'blue'],
-   rate: ['--fps', '25'], fps: 25},
+  {
+    name: 'the moving cut',
+    file: 'cut',
+    sweep: ['coordinate', 0, 60, 4],
+    options: ['--axis', 'blue'],
+    rate: ['--fps', '25'],
+    fps: 25,
+  },
 ];
 
 const frameCount = ({sweep: [, from, to, step]}) => Math.floor((to - from) / step) + 1;
@@ -54,12 +60,15 @@ function pageHelpers() {
     const context = new OffscreenCanvas(width, height).getContext('2d', {willReadFrequently: true});
     context.drawImage(picture, 0, 0);
     const rgba = context.getImageData(0, 0, width, height).data;
-    let count = 0, first;
+    let count = 0,
+      first;
     for (let p = 0, q = 0; q < rgb.length; p += 4, q += 3) {
-      if (rgba[p] === rgb[q] && rgba[p + 1] === rgb[q + 1] && rgba[p + 2] === rgb[q + 2] && rgba[p + 3] === 255) continue;
+      if (rgba[p] === rgb[q] && rgba[p + 1] === rgb[q + 1] && rgba[p + 2] === rgb[q + 2] && rgba[p + 3] === 255)
+        continue;
       if (count++ === 0) {
-        first = `column ${(q / 3) % width}, row ${Math.floor(q / 3 / width)}: RGBA ${[...rgba.subarray(p, p + 4)]}` +
-                ` for ormelin-render's RGB ${[...rgb.subarray(q, q + 3)]}`;
+        first =
+          `column ${(q / 3) % width}, row ${Math.floor(q / 3 / width)}: RGBA ${[...rgba.subarray(p, p + 4)]}` +
+          ` for ormelin-render's RGB ${[...rgb.subarray(q, q + 3)]}`;
       }
     }
     return count ? `${count} pixels differ, the first at ${first}` : null;
@@ -71,11 +80,13 @@ before(async () => {
   assert.ok(render, 'ORMELIN_RENDER names ormelin-render');
   folder = mkdtempSync(join(tmpdir(), 'ormelin-animation-'));
   const run = promisify(execFile);
-  await Promise.all(animations.map(async (animation) => {
-    const args = [...animation.options, '--sweep', ...animation.sweep.map(String)];
-    await run(render, [...args, ...animation.rate, '-o', join(folder, `${animation.file}.webp`)]);
-    await run(render, [...args, '-o', join(folder, `${animation.file}-%03d.ppm`)]);
-  }));
+  await Promise.all(
+    animations.map(async (animation) => {
+      const args = [...animation.options, '--sweep', ...animation.sweep.map(String)];
+      await run(render, [...args, ...animation.rate, '-o', join(folder, `${animation.file}.webp`)]);
+      await run(render, [...args, '-o', join(folder, `${animation.file}-%03d.ppm`)]);
+    }),
+  );
   // A page of the same origin as the files, so that the canvases they are drawn on can be read.
   writeFileSync(join(folder, 'index.html'), '<!doctype html><html lang="en"><title>Animations</title></html>\n');
   ({server, address} = await serve(folder));
@@ -94,41 +105,57 @@ for (const animation of animations) {
   const count = frameCount(animation);
   test(`${animation.name} plays in ${kind} frame for frame`, async (t) => {
     await t.test('an <img> loads it at 500 by 500 and draws its first frame', async () => {
-      const shown = await page.evaluate(async (source, first) => {
-        const image = document.createElement('img');
-        document.body.append(image);
-        const loaded = new Promise((done, fail) => {
-          image.onload = done;
-          image.onerror = () => fail(new Error(`${source} did not load`));
-        });
-        image.src = source;
-        await loaded;
-        return {size: [image.naturalWidth, image.naturalHeight], difference: window.difference(image, await window.reference(first))};
-      }, `${animation.file}.webp`, framePath(animation, 0));
+      const shown = await page.evaluate(
+        async (source, first) => {
+          const image = document.createElement('img');
+          document.body.append(image);
+          const loaded = new Promise((done, fail) => {
+            image.onload = done;
+            image.onerror = () => fail(new Error(`${source} did not load`));
+          });
+          image.src = source;
+          await loaded;
+          return {
+            size: [image.naturalWidth, image.naturalHeight],
+            difference: window.difference(image, await window.reference(first)),
+          };
+        },
+        `${animation.file}.webp`,
+        framePath(animation, 0),
+      );
       assert.deepEqual(shown.size, [500, 500]);
       assert.equal(shown.difference, null, 'the <img> against frame 0');
     });
 
-    const decoded = await page.evaluate(async (source, references) => {
-      if (typeof ImageDecoder === 'undefined') return {missing: 'ImageDecoder'};
-      if (!(await ImageDecoder.isTypeSupported('image/webp'))) return {missing: 'an ImageDecoder for image/webp'};
-      const decoder = new ImageDecoder({data: await (await fetch(source)).arrayBuffer(), type: 'image/webp',
-                                        colorSpaceConversion: 'none'});
-      await decoder.tracks.ready;
-      await decoder.completed;
-      const track = decoder.tracks.selectedTrack;
-      const frames = [];
-      for (let k = 0; k < track.frameCount; ++k) {
-        const {image} = await decoder.decode({frameIndex: k});
-        frames.push({duration: image.duration,
-                     difference: k < references.length ? window.difference(image, await window.reference(references[k])) : null});
-        image.close();
-      }
-      // Infinity does not survive the trip back as itself.
-      const found = {animated: track.animated, repetitionCount: String(track.repetitionCount), frames};
-      decoder.close();
-      return found;
-    }, `${animation.file}.webp`, Array.from({length: count}, (_, k) => framePath(animation, k)));
+    const decoded = await page.evaluate(
+      async (source, references) => {
+        if (typeof ImageDecoder === 'undefined') return {missing: 'ImageDecoder'};
+        if (!(await ImageDecoder.isTypeSupported('image/webp'))) return {missing: 'an ImageDecoder for image/webp'};
+        const decoder = new ImageDecoder({
+          data: await (await fetch(source)).arrayBuffer(),
+          type: 'image/webp',
+          colorSpaceConversion: 'none',
+        });
+        await decoder.tracks.ready;
+        await decoder.completed;
+        const track = decoder.tracks.selectedTrack;
+        const frames = [];
+        for (let k = 0; k < track.frameCount; ++k) {
+          const {image} = await decoder.decode({frameIndex: k});
+          frames.push({
+            duration: image.duration,
+            difference: k < references.length ? window.difference(image, await window.reference(references[k])) : null,
+          });
+          image.close();
+        }
+        // Infinity does not survive the trip back as itself.
+        const found = {animated: track.animated, repetitionCount: String(track.repetitionCount), frames};
+        decoder.close();
+        return found;
+      },
+      `${animation.file}.webp`,
+      Array.from({length: count}, (_, k) => framePath(animation, k)),
+    );
     if (decoded.missing) {
       console.log(`NOTE: ${kind} has no ${decoded.missing}: only the <img> and its first frame are checked`);
       t.skip(`${kind} has no ${decoded.missing}`);
@@ -139,11 +166,16 @@ for (const animation of animations) {
       assert.equal(decoded.animated, true);
       assert.equal(decoded.repetitionCount, 'Infinity');
       assert.equal(decoded.frames.length, count);
-      assert.deepEqual(decoded.frames.map((frame) => frame.duration), durations(animation, count));
+      assert.deepEqual(
+        decoded.frames.map((frame) => frame.duration),
+        durations(animation, count),
+      );
     });
 
     await t.test('every frame it decodes is the picture drawn for that value, byte for byte', () => {
-      decoded.frames.forEach((frame, k) => assert.equal(frame.difference, null, `frame ${k} (${framePath(animation, k)})`));
+      decoded.frames.forEach((frame, k) =>
+        assert.equal(frame.difference, null, `frame ${k} (${framePath(animation, k)})`),
+      );
     });
   });
 }

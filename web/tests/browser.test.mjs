@@ -30,7 +30,6 @@ after(async () => {
   server?.close();
 });
 
-
 // Counts the repaints that reach the canvas, from the page's first script on.
 function countRepaints() {
   const put = CanvasRenderingContext2D.prototype.putImageData;
@@ -57,16 +56,17 @@ async function start(page) {
   await page.waitForSelector('#Image[aria-busy="false"]');
 }
 
-const state = (page) => page.evaluate(() => ({
-  busy: document.getElementById('Image').getAttribute('aria-busy'),
-  coor: document.getElementById('EditCoor').value,
-  ended: !document.getElementById('Ended').hidden,
-  viewShown: !document.getElementById('Draw3D').hidden,
-  panelShown: !document.getElementById('ControlPanel').hidden,
-  errorOpen: document.getElementById('ErrorBox').open,
-  focused: document.activeElement?.id,
-  repaints: window.repaints,
-}));
+const state = (page) =>
+  page.evaluate(() => ({
+    busy: document.getElementById('Image').getAttribute('aria-busy'),
+    coor: document.getElementById('EditCoor').value,
+    ended: !document.getElementById('Ended').hidden,
+    viewShown: !document.getElementById('Draw3D').hidden,
+    panelShown: !document.getElementById('ControlPanel').hidden,
+    errorOpen: document.getElementById('ErrorBox').open,
+    focused: document.activeElement?.id,
+    repaints: window.repaints,
+  }));
 
 test('the page starts as the desktop program starts', async () => {
   const page = await openPage();
@@ -90,8 +90,20 @@ test('the page starts as the desktop program starts', async () => {
       view: box('Draw3D'),
       start: box('Button1'),
       // Each control's place and size in the panel's client area, as the desktop lays them out.
-      controls: ['Button1', 'Button2', 'StaticText1', 'RedLabel', 'GreenLabel', 'BlueLabel', 'StaticText2', 'EditCoor',
-                 'EditAlfa', 'EditBeta', 'StaticText3', 'StaticText4'].map((id) => {
+      controls: [
+        'Button1',
+        'Button2',
+        'StaticText1',
+        'RedLabel',
+        'GreenLabel',
+        'BlueLabel',
+        'StaticText2',
+        'EditCoor',
+        'EditAlfa',
+        'EditBeta',
+        'StaticText3',
+        'StaticText4',
+      ].map((id) => {
         const client = document.querySelector('#ControlPanel .client').getBoundingClientRect();
         const r = document.getElementById(id).getBoundingClientRect();
         return [r.left - client.left, r.top - client.top, r.width, r.height];
@@ -112,11 +124,25 @@ test('the page starts as the desktop program starts', async () => {
   assert.deepEqual(shown.image.slice(0, 2), [500, 500]);
   assert.deepEqual(shown.image.slice(4), [500, 500], 'the picture is unscaled');
   assert.equal(shown.start[2], 65);
-  assert.deepEqual(shown.controls, [[7, 7, 65, 26], [85, 7, 59, 26], [33, 46, 109, 17], [7, 72, 39, 13], [52, 72, 53, 13],
-                                    [111, 72, 52, 13], [20, 98, 70, 17], [111, 98, 33, 21], [111, 124, 33, 21],
-                                    [111, 150, 33, 21], [20, 124, 75, 17], [20, 150, 68, 17]]);
+  assert.deepEqual(shown.controls, [
+    [7, 7, 65, 26],
+    [85, 7, 59, 26],
+    [33, 46, 109, 17],
+    [7, 72, 39, 13],
+    [52, 72, 53, 13],
+    [111, 72, 52, 13],
+    [20, 98, 70, 17],
+    [111, 98, 33, 21],
+    [111, 124, 33, 21],
+    [111, 150, 33, 21],
+    [20, 124, 75, 17],
+    [20, 150, 68, 17],
+  ]);
   assert.equal(shown.font, '10px');
-  assert.ok((await canvasPixels(page)).every((byte) => byte === 255), 'the raster starts white');
+  assert.ok(
+    (await canvasPixels(page)).every((byte) => byte === 255),
+    'the raster starts white',
+  );
   assert.equal((await state(page)).busy, 'false');
   await page.close();
 });
@@ -137,12 +163,17 @@ test('Start draws every set as ormelin-render draws it, failing sets included', 
       // only its white raster.
       const failsBeforeClearing = expected.message !== '' && expected.pixels.every((byte) => byte === 255);
       const wanted = failsBeforeClearing && !drawn.equals(expected.pixels) ? previous : expected.pixels;
-      assert.ok(drawn.equals(wanted), `the canvas differs from the renderer's picture in ${differences(drawn, wanted)}`);
+      assert.ok(
+        drawn.equals(wanted),
+        `the canvas differs from the renderer's picture in ${differences(drawn, wanted)}`,
+      );
       const now = await state(page);
       assert.equal(now.errorOpen, expected.message !== '');
       if (expected.message) {
-        const box = await page.evaluate(() => [document.getElementById('ErrorBoxCaption').textContent,
-                                               document.getElementById('ErrorBoxMessage').textContent]);
+        const box = await page.evaluate(() => [
+          document.getElementById('ErrorBoxCaption').textContent,
+          document.getElementById('ErrorBoxMessage').textContent,
+        ]);
         assert.deepEqual(box, ['ormelin', expected.message]);
         await page.click('#ErrorBoxOK');
         await page.waitForFunction(() => !document.getElementById('ErrorBox').open);
@@ -154,7 +185,9 @@ test('Start draws every set as ormelin-render draws it, failing sets included', 
 
 test('the picture grows on the screen with 106 repaints', async () => {
   const page = await openPage();
-  await page.evaluate(() => { window.repaints = 0; });
+  await page.evaluate(() => {
+    window.repaints = 0;
+  });
   await start(page);
   assert.equal((await state(page)).repaints, 106);
   await page.close();
@@ -172,7 +205,8 @@ test('Tab goes through the controls in their order; the radio buttons are one gr
   await page.click('#BlueButton');
   await page.click('#GreenButton');
   const checked = await page.evaluate(() =>
-    ['RedButton', 'GreenButton', 'BlueButton'].map((id) => document.getElementById(id).checked));
+    ['RedButton', 'GreenButton', 'BlueButton'].map((id) => document.getElementById(id).checked),
+  );
   assert.deepEqual(checked, [false, true, false]);
   await page.close();
 });
@@ -200,7 +234,10 @@ test('input given during a drawing waits for its end: a click, typed text, then 
   await page.goto(address);
   await page.waitForSelector('#Button1:not([disabled])');
   await typeInto(page, 'EditCoor', '12');
-  await page.evaluate(() => { window.endHeld = true; window.repaints = 0; });
+  await page.evaluate(() => {
+    window.endHeld = true;
+    window.repaints = 0;
+  });
   await page.click('#Button1');
   await page.waitForFunction(() => window.releaseEnd);
   await page.click('#EditCoor');
@@ -211,7 +248,10 @@ test('input given during a drawing waits for its end: a click, typed text, then 
   assert.equal(during.coor, '12');
   assert.equal(during.focused, 'Button1');
   assert.ok(during.viewShown && !during.ended);
-  await page.evaluate(() => { window.endHeld = false; window.releaseEnd(); });
+  await page.evaluate(() => {
+    window.endHeld = false;
+    window.releaseEnd();
+  });
   const ended = await state(page);
   assert.equal(ended.coor, '123');
   assert.ok(!ended.viewShown && !ended.panelShown && ended.ended);
@@ -259,34 +299,46 @@ test('axe finds no accessibility violations after a drawing and with the error b
 
 // What a user of each screen sees: whether the page scrolls sideways, where the picture stands and how
 // many device pixels each raster pixel takes, and the smallest control and text under touch.
-const layout = (page) => page.evaluate(() => {
-  const visible = (element) => element.getClientRects().length > 0 && getComputedStyle(element).visibility !== 'hidden';
-  const picture = document.getElementById('Image').getBoundingClientRect();
-  const controls = [...document.querySelectorAll('button, input, label.radio')].filter(visible).map((control) => {
-    const r = control.getBoundingClientRect();
-    return {id: control.id || control.className, width: r.width, height: r.height};
+const layout = (page) =>
+  page.evaluate(() => {
+    const visible = (element) =>
+      element.getClientRects().length > 0 && getComputedStyle(element).visibility !== 'hidden';
+    const picture = document.getElementById('Image').getBoundingClientRect();
+    const controls = [...document.querySelectorAll('button, input, label.radio')].filter(visible).map((control) => {
+      const r = control.getBoundingClientRect();
+      return {id: control.id || control.className, width: r.width, height: r.height};
+    });
+    const texts = [...document.querySelectorAll('body *')]
+      .filter(
+        (element) =>
+          visible(element) &&
+          !element.closest('.unseen') &&
+          [...element.childNodes].some((node) => node.nodeType === Node.TEXT_NODE && node.textContent.trim()),
+      )
+      .map((element) => ({id: element.id || element.tagName, size: parseFloat(getComputedStyle(element).fontSize)}));
+    return {
+      sideways: document.documentElement.scrollWidth > document.documentElement.clientWidth,
+      picture: {left: picture.left, right: picture.right, width: picture.width, height: picture.height},
+      screen: {width: document.documentElement.clientWidth, height: innerHeight},
+      devicePixels: (picture.width * devicePixelRatio) / 500,
+      rendering: getComputedStyle(document.getElementById('Image')).imageRendering,
+      arrangement: getComputedStyle(document.documentElement).getPropertyValue('--arrangement').trim(),
+      smallestControl: controls.reduce((a, b) => (Math.min(a.width, a.height) <= Math.min(b.width, b.height) ? a : b)),
+      smallestText: texts.reduce((a, b) => (a.size <= b.size ? a : b)),
+    };
   });
-  const texts = [...document.querySelectorAll('body *')]
-    .filter((element) => visible(element) && !element.closest('.unseen') &&
-            [...element.childNodes].some((node) => node.nodeType === Node.TEXT_NODE && node.textContent.trim()))
-    .map((element) => ({id: element.id || element.tagName, size: parseFloat(getComputedStyle(element).fontSize)}));
-  return {
-    sideways: document.documentElement.scrollWidth > document.documentElement.clientWidth,
-    picture: {left: picture.left, right: picture.right, width: picture.width, height: picture.height},
-    screen: {width: document.documentElement.clientWidth, height: innerHeight},
-    devicePixels: (picture.width * devicePixelRatio) / 500,
-    rendering: getComputedStyle(document.getElementById('Image')).imageRendering,
-    arrangement: getComputedStyle(document.documentElement).getPropertyValue('--arrangement').trim(),
-    smallestControl: controls.reduce((a, b) => (Math.min(a.width, a.height) <= Math.min(b.width, b.height) ? a : b)),
-    smallestText: texts.reduce((a, b) => (a.size <= b.size ? a : b)),
-  };
-});
 
 const screens = [
   {name: 'a small phone', viewport: {width: 320, height: 568, deviceScaleFactor: 2, isMobile: true, hasTouch: true}},
   {name: 'a phone', viewport: {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true}},
-  {name: 'a phone turned sideways', viewport: {width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true}},
-  {name: 'a portrait tablet', viewport: {width: 768, height: 1024, deviceScaleFactor: 2, isMobile: true, hasTouch: true}},
+  {
+    name: 'a phone turned sideways',
+    viewport: {width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true},
+  },
+  {
+    name: 'a portrait tablet',
+    viewport: {width: 768, height: 1024, deviceScaleFactor: 2, isMobile: true, hasTouch: true},
+  },
   {name: 'a laptop', viewport: laptop, arrangement: 'desktop'},
   {name: 'a projector', viewport: {width: 1920, height: 1080}, arrangement: 'desktop'},
   // 200 % zoom: half the CSS pixels, two device pixels to each.
@@ -296,41 +348,59 @@ const screens = [
 test('on every screen the whole picture shows sharp, nothing scrolls sideways, touch targets are large', async (t) => {
   const expected = (await rendered({})).pixels;
   for (const {name, viewport, arrangement = 'flow'} of screens) {
-    await t.test(name, {skip: viewport.hasTouch && kind === 'firefox' && 'touch cannot be emulated in Firefox'}, async () => {
-      const page = await openPage({viewport});
-      await start(page);
-      const shown = await layout(page);
-      assert.equal(shown.arrangement, arrangement);
-      assert.ok(!shown.sideways, 'the page scrolls sideways');
-      assert.ok(shown.picture.left >= 0 && shown.picture.right <= shown.screen.width, 'the picture is cut off');
-      assert.ok(shown.picture.height <= shown.screen.height, 'the picture is taller than the screen');
-      // A whole number of device pixels per raster pixel, or scaled pixel for pixel, never smoothed.
-      assert.ok((Math.abs(shown.devicePixels - Math.round(shown.devicePixels)) < 0.01 && shown.devicePixels >= 1) ||
-                shown.rendering === 'pixelated', `a raster pixel takes ${shown.devicePixels} device pixels`);
-      if (viewport.hasTouch) {
-        const {smallestControl: control, smallestText: text} = shown;
-        assert.ok(control.width >= 24 && control.height >= 24, `${control.id} is ${control.width} by ${control.height}`);
-        assert.ok(text.size >= 16, `the text of ${text.id} is ${text.size} px`);
-      }
-      assert.ok((await canvasPixels(page)).equals(expected));
-      assert.deepEqual(await axeViolations(page), []);
-      await page.close();
-    });
+    await t.test(
+      name,
+      {skip: viewport.hasTouch && kind === 'firefox' && 'touch cannot be emulated in Firefox'},
+      async () => {
+        const page = await openPage({viewport});
+        await start(page);
+        const shown = await layout(page);
+        assert.equal(shown.arrangement, arrangement);
+        assert.ok(!shown.sideways, 'the page scrolls sideways');
+        assert.ok(shown.picture.left >= 0 && shown.picture.right <= shown.screen.width, 'the picture is cut off');
+        assert.ok(shown.picture.height <= shown.screen.height, 'the picture is taller than the screen');
+        // A whole number of device pixels per raster pixel, or scaled pixel for pixel, never smoothed.
+        assert.ok(
+          (Math.abs(shown.devicePixels - Math.round(shown.devicePixels)) < 0.01 && shown.devicePixels >= 1) ||
+            shown.rendering === 'pixelated',
+          `a raster pixel takes ${shown.devicePixels} device pixels`,
+        );
+        if (viewport.hasTouch) {
+          const {smallestControl: control, smallestText: text} = shown;
+          assert.ok(
+            control.width >= 24 && control.height >= 24,
+            `${control.id} is ${control.width} by ${control.height}`,
+          );
+          assert.ok(text.size >= 16, `the text of ${text.id} is ${text.size} px`);
+        }
+        assert.ok((await canvasPixels(page)).equals(expected));
+        assert.deepEqual(await axeViolations(page), []);
+        await page.close();
+      },
+    );
   }
 });
 
-test('full screen shows the picture at the largest whole multiple, the panel beside it', {skip: kind === 'firefox' && 'headless Firefox has no full screen'}, async () => {
-  const page = await openPage({viewport: {width: 1920, height: 1080}});
-  await page.click('#FullScreen');
-  await page.waitForFunction(() => document.fullscreenElement && document.getElementById('Image').getBoundingClientRect().width === 1000);
-  const [picture, panel] = await page.evaluate(() => ['Image', 'ControlPanel'].map((id) => document.getElementById(id).getBoundingClientRect().toJSON()));
-  assert.ok(panel.left >= picture.right, 'the panel stands beside the picture');
-  assert.equal(await page.$eval('#FullScreen', (button) => button.textContent), 'Leave full screen');
-  await page.click('#FullScreen');
-  await page.waitForFunction(() => !document.fullscreenElement);
-  assert.equal((await layout(page)).arrangement, 'desktop');
-  await page.close();
-});
+test(
+  'full screen shows the picture at the largest whole multiple, the panel beside it',
+  {skip: kind === 'firefox' && 'headless Firefox has no full screen'},
+  async () => {
+    const page = await openPage({viewport: {width: 1920, height: 1080}});
+    await page.click('#FullScreen');
+    await page.waitForFunction(
+      () => document.fullscreenElement && document.getElementById('Image').getBoundingClientRect().width === 1000,
+    );
+    const [picture, panel] = await page.evaluate(() =>
+      ['Image', 'ControlPanel'].map((id) => document.getElementById(id).getBoundingClientRect().toJSON()),
+    );
+    assert.ok(panel.left >= picture.right, 'the panel stands beside the picture');
+    assert.equal(await page.$eval('#FullScreen', (button) => button.textContent), 'Leave full screen');
+    await page.click('#FullScreen');
+    await page.waitForFunction(() => !document.fullscreenElement);
+    assert.equal((await layout(page)).arrangement, 'desktop');
+    await page.close();
+  },
+);
 
 // The saved file, caught as it is handed to the browser's downloads.
 async function savedPicture(page) {
@@ -367,20 +437,35 @@ test('Save picture gives the raster as a PNG named by its parameters', async () 
   await page.close();
 });
 
-const view = (page) => page.evaluate(() => ({
-  search: location.search,
-  texts: ['EditCoor', 'EditAlfa', 'EditBeta'].map((id) => document.getElementById(id).value),
-  axis: ['RedButton', 'GreenButton', 'BlueButton'].find((id) => document.getElementById(id).checked),
-}));
+const view = (page) =>
+  page.evaluate(() => ({
+    search: location.search,
+    texts: ['EditCoor', 'EditAlfa', 'EditBeta'].map((id) => document.getElementById(id).value),
+    axis: ['RedButton', 'GreenButton', 'BlueButton'].find((id) => document.getElementById(id).checked),
+  }));
 
 test('a link opens with its texts and draws them, failing texts included', async (t) => {
   const links = [
-    {name: 'a view', query: '?axis=green&coordinate=200&horizontal=45',
-     texts: ['200', '45', '20'], axis: 'GreenButton', set: {axis: 'green', coor: '200', alfa: '45'}},
-    {name: 'texts that fail', query: '?vertical=1e400', texts: ['128', '30', '1e400'], axis: 'RedButton',
-     set: {beta: '1e400'}},
-    {name: 'unknown names and an axis that is none of the three', query: '?axis=purple&colour=red&Coordinate=7',
-     texts: ['128', '30', '20'], axis: 'RedButton'},
+    {
+      name: 'a view',
+      query: '?axis=green&coordinate=200&horizontal=45',
+      texts: ['200', '45', '20'],
+      axis: 'GreenButton',
+      set: {axis: 'green', coor: '200', alfa: '45'},
+    },
+    {
+      name: 'texts that fail',
+      query: '?vertical=1e400',
+      texts: ['128', '30', '1e400'],
+      axis: 'RedButton',
+      set: {beta: '1e400'},
+    },
+    {
+      name: 'unknown names and an axis that is none of the three',
+      query: '?axis=purple&colour=red&Coordinate=7',
+      texts: ['128', '30', '20'],
+      axis: 'RedButton',
+    },
   ];
   for (const link of links) {
     await t.test(link.name, async () => {
@@ -412,15 +497,21 @@ test('after Start the address carries the texts, and every text comes back throu
   await Promise.all([page.close(), reopened.close()]);
 });
 
-test('Copy link puts the address on the clipboard', {skip: kind === 'firefox' && 'the clipboard needs a permission Firefox does not grant here'}, async () => {
-  const page = await openPage();
-  await browser.defaultBrowserContext().overridePermissions(address, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
-  await start(page);
-  await page.click('#CopyLink');
-  await page.waitForFunction(() => document.getElementById('ToolsStatus').textContent !== '');
-  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), await page.evaluate(() => location.href));
-  await page.close();
-});
+test(
+  'Copy link puts the address on the clipboard',
+  {skip: kind === 'firefox' && 'the clipboard needs a permission Firefox does not grant here'},
+  async () => {
+    const page = await openPage();
+    await browser
+      .defaultBrowserContext()
+      .overridePermissions(address, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+    await start(page);
+    await page.click('#CopyLink');
+    await page.waitForFunction(() => document.getElementById('ToolsStatus').textContent !== '');
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), await page.evaluate(() => location.href));
+    await page.close();
+  },
+);
 
 test('a closed control panel comes back with its texts', async () => {
   const page = await openPage();

@@ -33,13 +33,25 @@ export async function launch(kind) {
   if (kind === 'chromium') {
     // This machine's network is closed: no background connections. Chromium refuses to run as root
     // inside its sandbox, so only root goes without it.
-    const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-                  '--disable-component-update', '--disable-sync', '--disable-dev-shm-usage'];
+    const args = [
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--disable-dev-shm-usage',
+    ];
     if (process.getuid?.() === 0) args.push('--no-sandbox');
     browser = await puppeteer.launch({browser: 'chrome', executablePath, headless: true, userDataDir: profile, args});
   } else {
-    browser = await puppeteer.launch({browser: 'firefox', executablePath, headless: true, userDataDir: profile,
-                                      extraPrefsFirefox: {'browser.shell.checkDefaultBrowser': false}});
+    browser = await puppeteer.launch({
+      browser: 'firefox',
+      executablePath,
+      headless: true,
+      userDataDir: profile,
+      extraPrefsFirefox: {'browser.shell.checkDefaultBrowser': false},
+    });
   }
   const close = browser.close.bind(browser);
   browser.close = async () => {

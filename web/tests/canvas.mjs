@@ -25,7 +25,8 @@ export async function canvasPixels(page) {
 
 // Where two pictures differ, for the message of a failed comparison.
 export function differences(a, b) {
-  let count = 0, first = -1;
+  let count = 0,
+    first = -1;
   for (let i = 0; i < a.length; i += 3) {
     if (a[i] === b[i] && a[i + 1] === b[i + 1] && a[i + 2] === b[i + 2]) continue;
     if (first < 0) first = i / 3;

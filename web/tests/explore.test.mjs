@@ -75,36 +75,54 @@ async function openExplore({viewport = laptop} = {}) {
   return page;
 }
 
-const texts = (page) => page.evaluate(() => ({
-  alfa: document.getElementById('EditAlfa').value, beta: document.getElementById('EditBeta').value,
-  coor: document.getElementById('EditCoor').value,
-  axis: ['red', 'green', 'blue'].find((axis) => document.getElementById(`${axis[0].toUpperCase()}${axis.slice(1)}Button`).checked),
-}));
+const texts = (page) =>
+  page.evaluate(() => ({
+    alfa: document.getElementById('EditAlfa').value,
+    beta: document.getElementById('EditBeta').value,
+    coor: document.getElementById('EditCoor').value,
+    axis: ['red', 'green', 'blue'].find(
+      (axis) => document.getElementById(`${axis[0].toUpperCase()}${axis.slice(1)}Button`).checked,
+    ),
+  }));
 
 // Until no slider's drawing is asked for or waiting, and the worker has answered every frame asked.
-const settled = (page) => page.waitForFunction(() => !window.ormelinPage.sliders.drawing && window.ormelinPage.player.asked.size === 0);
+const settled = (page) =>
+  page.waitForFunction(() => !window.ormelinPage.sliders.drawing && window.ormelinPage.player.asked.size === 0);
 
 async function holdsToRenderer(page, what) {
   const wanted = await rendered(await texts(page));
   const shown = await canvasPixels(page);
-  assert.ok(shown.equals(wanted.pixels), `${what}: the canvas differs from the renderer's picture in ${differences(shown, wanted.pixels)}`);
+  assert.ok(
+    shown.equals(wanted.pixels),
+    `${what}: the canvas differs from the renderer's picture in ${differences(shown, wanted.pixels)}`,
+  );
   return wanted;
 }
 
 // Where on a slider's track its value lies, for the mouse.
-const trackPoint = (page, id, value) => page.$eval(`#${id}`, (slider, at) => {
-  const r = slider.getBoundingClientRect();
-  const thumb = 16;  // both browsers' thumbs are about this wide: the value's place lies within the rest
-  const fraction = (at - slider.min) / (slider.max - slider.min);
-  return {x: r.left + thumb / 2 + fraction * (r.width - thumb), y: r.top + r.height / 2};
-}, value);
+const trackPoint = (page, id, value) =>
+  page.$eval(
+    `#${id}`,
+    (slider, at) => {
+      const r = slider.getBoundingClientRect();
+      const thumb = 16; // both browsers' thumbs are about this wide: the value's place lies within the rest
+      const fraction = (at - slider.min) / (slider.max - slider.min);
+      return {x: r.left + thumb / 2 + fraction * (r.width - thumb), y: r.top + r.height / 2};
+    },
+    value,
+  );
 
 test('a slider moved by keys or by the mouse writes its text and draws what Start draws for the texts', async (t) => {
   const page = await openExplore();
-  assert.deepEqual(await page.evaluate(() => window.disabledAtLoad), [true, true], 'the sliders and the player work before the engine');
+  assert.deepEqual(
+    await page.evaluate(() => window.disabledAtLoad),
+    [true, true],
+    'the sliders and the player work before the engine',
+  );
   await t.test('keys: the arrows step by one, Page Up and Page Down by ten, Home and End to the ends', async () => {
     await page.focus('#SlideAlfa');
-    for (const key of ['ArrowRight', 'ArrowRight', 'ArrowUp', 'PageUp', 'PageUp', 'ArrowLeft']) await page.keyboard.press(key);
+    for (const key of ['ArrowRight', 'ArrowRight', 'ArrowUp', 'PageUp', 'PageUp', 'ArrowLeft'])
+      await page.keyboard.press(key);
     await settled(page);
     assert.equal((await texts(page)).alfa, '52');
     assert.equal(await page.$eval('#SlideAlfaValue', (output) => output.value), '52');
@@ -120,7 +138,8 @@ test('a slider moved by keys or by the mouse writes its text and draws what Star
   await t.test('the mouse: a click on the track and a drag', async () => {
     const at = await trackPoint(page, 'SlideBeta', -15);
     await page.mouse.click(at.x, at.y);
-    const to = await trackPoint(page, 'SlideCoor', 60), from = await trackPoint(page, 'SlideCoor', 255);
+    const to = await trackPoint(page, 'SlideCoor', 60),
+      from = await trackPoint(page, 'SlideCoor', 255);
     await page.mouse.move(from.x - 2, from.y);
     await page.mouse.down();
     await page.mouse.move(to.x, to.y, {steps: 12});
@@ -133,12 +152,13 @@ test('a slider moved by keys or by the mouse writes its text and draws what Star
   });
   await t.test('a drag goes on across values that fail; the box opens where the slider is let go on one', async () => {
     await typeInto(page, 'EditBeta', '20');
-    const from = await trackPoint(page, 'SlideAlfa', 20), to = await trackPoint(page, 'SlideAlfa', -20);
+    const from = await trackPoint(page, 'SlideAlfa', 20),
+      to = await trackPoint(page, 'SlideAlfa', -20);
     await page.mouse.move(from.x, from.y);
     await page.mouse.down();
     for (let i = 1; i <= 8; ++i) {
       await page.mouse.move(from.x + ((to.x - from.x) * i) / 8, from.y);
-      await settled(page);  // each value drawn, 0 among them on the way
+      await settled(page); // each value drawn, 0 among them on the way
     }
     assert.equal(await page.$eval('#ErrorBox', (box) => box.open), false, 'an error box opened under the pointer');
     await page.mouse.up();
@@ -146,7 +166,8 @@ test('a slider moved by keys or by the mouse writes its text and draws what Star
     assert.equal(await page.$eval('#ErrorBox', (box) => box.open), false);
     await holdsToRenderer(page, `horizontal ${(await texts(page)).alfa}`);
     // Up to the end of the vertical angle's track, where points fall outside the picture.
-    const top = await trackPoint(page, 'SlideBeta', 90), now = await trackPoint(page, 'SlideBeta', Number((await texts(page)).beta));
+    const top = await trackPoint(page, 'SlideBeta', 90),
+      now = await trackPoint(page, 'SlideBeta', Number((await texts(page)).beta));
     await page.mouse.move(now.x, now.y);
     await page.mouse.down();
     await page.mouse.move(top.x + 30, top.y, {steps: 6});
@@ -161,7 +182,7 @@ test('a slider moved by keys or by the mouse writes its text and draws what Star
     await page.waitForSelector('#ErrorBox:not([open])');
   });
   await t.test('a value that fails shows its picture as far as drawn and the error box, as Start does', async () => {
-    await typeInto(page, 'EditBeta', '20');  // where the drag before left it, 90, every angle fails
+    await typeInto(page, 'EditBeta', '20'); // where the drag before left it, 90, every angle fails
     await typeInto(page, 'EditAlfa', '2');
     await page.focus('#SlideAlfa');
     await page.keyboard.press('ArrowLeft');
@@ -188,7 +209,8 @@ test('a fast drag ends on its last value, and every picture shown on the way is 
   // Fifty moves in a second along the track, from 30 to 330, where no value fails: ten bursts of five,
   // as a driver that sends each move on its own cannot keep up (Firefox's), and the browser may fold
   // the moves of one screen frame into one value.
-  const from = await trackPoint(page, 'SlideAlfa', 30), to = await trackPoint(page, 'SlideAlfa', 330);
+  const from = await trackPoint(page, 'SlideAlfa', 30),
+    to = await trackPoint(page, 'SlideAlfa', 330);
   await page.mouse.move(from.x, from.y);
   await page.mouse.down();
   const begun = Date.now();
@@ -202,7 +224,8 @@ test('a fast drag ends on its last value, and every picture shown on the way is 
   const {puts, passed} = await page.evaluate(() => ({puts: window.puts, passed: window.passed}));
   assert.ok(passed.length >= 30, `only ${passed.length} values changed`);
   assert.ok(puts.length >= 2 && puts.length <= passed.length, `${puts.length} pictures for ${passed.length} values`);
-  for (const put of puts) assert.deepEqual([put.left, put.top, put.width, put.height], [0, 0, 500, 500], 'a part of a picture was put');
+  for (const put of puts)
+    assert.deepEqual([put.left, put.top, put.width, put.height], [0, 0, 500, 500], 'a part of a picture was put');
 
   // The renderer's pictures of every value passed, in one batch.
   const values = [...new Set(passed)];
@@ -212,11 +235,16 @@ test('a fast drag ends on its last value, and every picture shown on the way is 
     child.stdin.end(lines);
   });
   const header = 'P6\n500 500\n255\n'.length;
-  const hashes = new Map(values.map((value) => [fnv(readFileSync(join(scratch, `drag-${value}.ppm`)).subarray(header)), value]));
+  const hashes = new Map(
+    values.map((value) => [fnv(readFileSync(join(scratch, `drag-${value}.ppm`)).subarray(header)), value]),
+  );
   const shownValues = puts.map((put) => hashes.get(put.hash));
-  assert.ok(shownValues.every((value) => value !== undefined), 'a picture shown is no value\'s drawing');
+  assert.ok(
+    shownValues.every((value) => value !== undefined),
+    "a picture shown is no value's drawing",
+  );
   const last = passed.at(-1);
-  assert.equal(shownValues.at(-1), last, 'the last picture is not the last value\'s');
+  assert.equal(shownValues.at(-1), last, "the last picture is not the last value's");
   assert.equal((await texts(page)).alfa, last);
   await holdsToRenderer(page, `horizontal ${last}`);
   await page.close();
@@ -226,15 +254,19 @@ test('a fast drag ends on its last value, and every picture shown on the way is 
 async function sweepFrames(name, options, sweep) {
   const folder = mkdtempSync(join(scratch, `${name}-`));
   const stderr = await new Promise((done, fail) => {
-    execFile(process.env.ORMELIN_RENDER, [...options, '--sweep', ...sweep, '-o', join(folder, 'f-%03d.ppm')],
-             (error, stdout, output) => (error && error.code !== 1 ? fail(error) : done(output)));
+    execFile(
+      process.env.ORMELIN_RENDER,
+      [...options, '--sweep', ...sweep, '-o', join(folder, 'f-%03d.ppm')],
+      (error, stdout, output) => (error && error.code !== 1 ? fail(error) : done(output)),
+    );
   });
   const messages = new Map();
   for (const line of stderr.split('\n')) {
     const failed = /^frame (\d+): (.*)$/.exec(line);
     if (failed && !/^horizontal /.test(failed[2])) messages.set(Number(failed[1]), failed[2]);
   }
-  const frame = (k) => readFileSync(join(folder, `f-${String(k).padStart(3, '0')}.ppm`)).subarray('P6\n500 500\n255\n'.length);
+  const frame = (k) =>
+    readFileSync(join(folder, `f-${String(k).padStart(3, '0')}.ppm`)).subarray('P6\n500 500\n255\n'.length);
   return {frame, messages};
 }
 
@@ -248,12 +280,31 @@ async function frameShown(page) {
 
 async function holdsToFrame(page, frames, k, what) {
   const shown = await canvasPixels(page);
-  assert.ok(shown.equals(frames.frame(k)), `${what}, frame ${k}: the canvas differs from the renderer's in ${differences(shown, frames.frame(k))}`);
+  assert.ok(
+    shown.equals(frames.frame(k)),
+    `${what}, frame ${k}: the canvas differs from the renderer's in ${differences(shown, frames.frame(k))}`,
+  );
 }
 
 const presets = [
-  {preset: 'turn', name: 'the turning cube', options: [], sweep: ['horizontal', '1', '360', '1'], last: 359, box: 'alfa', value: (k) => String(1 + k)},
-  {preset: 'cut', name: 'the moving cut', options: ['--axis', 'blue'], sweep: ['coordinate', '0', '255', '1'], last: 255, box: 'coor', value: String},
+  {
+    preset: 'turn',
+    name: 'the turning cube',
+    options: [],
+    sweep: ['horizontal', '1', '360', '1'],
+    last: 359,
+    box: 'alfa',
+    value: (k) => String(1 + k),
+  },
+  {
+    preset: 'cut',
+    name: 'the moving cut',
+    options: ['--axis', 'blue'],
+    sweep: ['coordinate', '0', '255', '1'],
+    last: 255,
+    box: 'coor',
+    value: String,
+  },
 ];
 
 for (const preset of presets) {
@@ -305,7 +356,10 @@ test('a page kept busy shows the frames due meanwhile late, counts them, and the
   });
   await page.waitForFunction(() => window.puts.length >= 26);
   await page.click('#PlayPause');
-  const {late, times} = await page.evaluate(() => ({late: window.ormelinPage.player.late, times: window.puts.map((put) => put.at)}));
+  const {late, times} = await page.evaluate(() => ({
+    late: window.ormelinPage.player.late,
+    times: window.puts.map((put) => put.at),
+  }));
   assert.ok(late >= 1, 'the frame shown after the busy time is not counted late');
   // 25 a second: from the first frame after it on, 25 frames take at least 24 periods (a screen
   // frame's grain aside), however far behind the page had fallen.
@@ -317,7 +371,12 @@ test('failing frames show as the renderer writes them, with their message beside
   const sweeps = [
     {name: 'a frame that divides by zero', sweep: ['horizontal', '-2', '2', '1'], fails: 2, texts: {}},
     // A text that overflows stops every frame before the clear: the renderer's frames stay white.
-    {name: 'a vertical angle that overflows', sweep: ['horizontal', '10', '12', '1'], fails: 1, texts: {EditBeta: '1e999'}},
+    {
+      name: 'a vertical angle that overflows',
+      sweep: ['horizontal', '10', '12', '1'],
+      fails: 1,
+      texts: {EditBeta: '1e999'},
+    },
   ];
   const page = await openExplore();
   for (const {name, sweep, fails, texts: typed} of sweeps) {
@@ -326,13 +385,21 @@ test('failing frames show as the renderer writes them, with their message beside
       const frames = await sweepFrames('failing', options, sweep);
       for (const [id, text] of Object.entries(typed)) await typeInto(page, id, text);
       await page.select('#SweepName', sweep[0]);
-      for (const [id, text] of [['SweepFrom', sweep[1]], ['SweepTo', sweep[2]], ['SweepStep', sweep[3]]]) await typeInto(page, id, text);
+      for (const [id, text] of [
+        ['SweepFrom', sweep[1]],
+        ['SweepTo', sweep[2]],
+        ['SweepStep', sweep[3]],
+      ])
+        await typeInto(page, id, text);
       for (let k = 0; k <= fails; ++k) await page.click('#StepForward');
       assert.equal(await frameShown(page), fails);
       await holdsToFrame(page, frames, fails, name);
       const message = await page.$eval('#PlayerMessage', (p) => p.textContent);
       assert.ok(frames.messages.has(fails), `the renderer's frame ${fails} did not fail`);
-      assert.ok(message.startsWith(`Frame ${fails} `) && message.endsWith(`: ${frames.messages.get(fails)}`), `the player says "${message}"`);
+      assert.ok(
+        message.startsWith(`Frame ${fails} `) && message.endsWith(`: ${frames.messages.get(fails)}`),
+        `the player says "${message}"`,
+      );
       assert.equal(await page.$eval('#ErrorBox', (box) => box.open), false, 'an error box stopped the play');
     });
   }
@@ -345,11 +412,13 @@ test('failing frames show as the renderer writes them, with their message beside
   await page.close();
 });
 
-test('a slow Start shows its 106 repaints about 40 ms apart and ends on Start\'s picture; Exit ends it at once', async (t) => {
+test("a slow Start shows its 106 repaints about 40 ms apart and ends on Start's picture; Exit ends it at once", async (t) => {
   const page = await openExplore();
   await page.click('#Slow');
   await t.test('the repaints are spaced, and a key typed meanwhile waits for the end', async () => {
-    await page.evaluate(() => { window.puts = []; });
+    await page.evaluate(() => {
+      window.puts = [];
+    });
     await page.click('#Button1');
     await page.waitForFunction(() => window.puts.length >= 10);
     await page.focus('#EditCoor');
@@ -365,26 +434,38 @@ test('a slow Start shows its 106 repaints about 40 ms apart and ends on Start\'s
     await typeInto(page, 'EditCoor', '128');
     await holdsToRenderer(page, 'a slow Start');
   });
-  await t.test('a tap waits for the end, and a finger on a slider moves nothing', {skip: kind === 'firefox' && 'touch cannot be emulated in Firefox'}, async () => {
-    const touched = await openExplore({viewport: phone});
-    if (!(await touched.$eval('#Slow', (box) => box.checked))) await touched.tap('#Slow');
-    await touched.tap('#Button1');
-    await touched.waitForFunction(() => window.puts.length >= 10);
-    await touched.tap('#StepForward');
-    const slider = await touched.$eval('#SlideCoor', (s) => {
-      s.scrollIntoView({block: 'center'});
-      const r = s.getBoundingClientRect();
-      return {x: r.left + 20, y: r.top + r.height / 2};
-    });
-    await touched.touchscreen.touchStart(slider.x, slider.y);
-    await touched.touchscreen.touchMove(slider.x + 40, slider.y);
-    await touched.touchscreen.touchEnd();
-    assert.equal(await touched.$eval('#PlayerFrame', (p) => p.textContent), '', 'the tap took effect during the drawing');
-    await touched.waitForSelector('#Image[aria-busy="false"]', {timeout: 20000});
-    await touched.waitForFunction(() => window.ormelinPage.player.frame === 0);
-    assert.equal(await touched.$eval('#EditCoor', (edit) => edit.value), '128', 'the slider followed the finger during the drawing');
-    await touched.close();
-  });
+  await t.test(
+    'a tap waits for the end, and a finger on a slider moves nothing',
+    {skip: kind === 'firefox' && 'touch cannot be emulated in Firefox'},
+    async () => {
+      const touched = await openExplore({viewport: phone});
+      if (!(await touched.$eval('#Slow', (box) => box.checked))) await touched.tap('#Slow');
+      await touched.tap('#Button1');
+      await touched.waitForFunction(() => window.puts.length >= 10);
+      await touched.tap('#StepForward');
+      const slider = await touched.$eval('#SlideCoor', (s) => {
+        s.scrollIntoView({block: 'center'});
+        const r = s.getBoundingClientRect();
+        return {x: r.left + 20, y: r.top + r.height / 2};
+      });
+      await touched.touchscreen.touchStart(slider.x, slider.y);
+      await touched.touchscreen.touchMove(slider.x + 40, slider.y);
+      await touched.touchscreen.touchEnd();
+      assert.equal(
+        await touched.$eval('#PlayerFrame', (p) => p.textContent),
+        '',
+        'the tap took effect during the drawing',
+      );
+      await touched.waitForSelector('#Image[aria-busy="false"]', {timeout: 20000});
+      await touched.waitForFunction(() => window.ormelinPage.player.frame === 0);
+      assert.equal(
+        await touched.$eval('#EditCoor', (edit) => edit.value),
+        '128',
+        'the slider followed the finger during the drawing',
+      );
+      await touched.close();
+    },
+  );
   await t.test('Exit during the slow showing ends the program at once', async () => {
     await page.click('#Button1');
     await page.waitForFunction(() => window.puts.length >= 5 + 106);
@@ -401,7 +482,10 @@ test('a slow Start shows its 106 repaints about 40 ms apart and ends on Start\'s
 });
 
 test('axe finds no accessibility violations with the Explore panel open, on a laptop and on a phone', async (t) => {
-  const screens = [['a laptop', laptop], ['a phone', phone]];
+  const screens = [
+    ['a laptop', laptop],
+    ['a phone', phone],
+  ];
   for (const [name, viewport] of screens) {
     await t.test(name, async () => {
       const page = await openExplore({viewport});
@@ -409,13 +493,18 @@ test('axe finds no accessibility violations with the Explore panel open, on a la
       await page.click('#StepForward');
       await frameShown(page);
       assert.deepEqual(await axeViolations(page), []);
-      assert.equal(await page.evaluate(() => document.documentElement.scrollWidth > document.documentElement.clientWidth), false,
-                   'the page scrolls sideways');
+      assert.equal(
+        await page.evaluate(() => document.documentElement.scrollWidth > document.documentElement.clientWidth),
+        false,
+        'the page scrolls sideways',
+      );
       if (kind === 'chromium') {
         // Full screen, for a projector or a phone held up: the section open beside or below a picture
         // still as large as the screen allows, nothing sideways.
         await page.click('#FullScreen');
-        await page.waitForFunction(() => document.fullscreenElement && getComputedStyle(document.documentElement).getPropertyValue('--picture'));
+        await page.waitForFunction(
+          () => document.fullscreenElement && getComputedStyle(document.documentElement).getPropertyValue('--picture'),
+        );
         const shown = await page.evaluate(() => ({
           picture: document.getElementById('Image').getBoundingClientRect().width,
           sideways: document.documentElement.scrollWidth > document.documentElement.clientWidth,

@@ -27,21 +27,19 @@ const bundle = fileURLToPath(new URL('../tools/bundle.mjs', import.meta.url));
 const versionOf = (folder) => /const version = '([0-9a-f]+)'/.exec(readFileSync(join(folder, 'sw.js'), 'utf8'))[1];
 
 // The defaults, and a drawing that stops with an error after part of the picture is drawn.
-const sets = [
-  {name: 'the defaults'},
-  {name: 'a scan line out of range', alfa: '-720', beta: '89.99999999999999'},
-];
+const sets = [{name: 'the defaults'}, {name: 'a scan line out of range', alfa: '-720', beta: '89.99999999999999'}];
 
 let browser;
 const servers = [];
 const scratch = mkdtempSync(join(tmpdir(), 'ormelin-offline-'));
-before(async () => { browser = await launch(kind); });
+before(async () => {
+  browser = await launch(kind);
+});
 after(async () => {
   await browser?.close();
   for (const server of servers) if (server.listening) await stopped(server);
   rmSync(scratch, {recursive: true, force: true});
 });
-
 
 // Start enabled, and the drawing of the view in the address (the last Start's, once reloaded) ended:
 // typing during it would wait for its end, and a held Control+A is dropped as on the desktop.
@@ -58,9 +56,13 @@ async function drawsAsRenderer(page, set) {
   await typeInto(page, 'EditCoor', set.coor ?? '128');
   await page.click('#Button1');
   await page.waitForSelector('#Image[aria-busy="false"]');
-  assert.ok((await canvasPixels(page)).equals(expected.pixels), `${set.name}: the canvas differs from the renderer's picture`);
-  const message = await page.evaluate(() => document.getElementById('ErrorBox').open
-    ? document.getElementById('ErrorBoxMessage').textContent : '');
+  assert.ok(
+    (await canvasPixels(page)).equals(expected.pixels),
+    `${set.name}: the canvas differs from the renderer's picture`,
+  );
+  const message = await page.evaluate(() =>
+    document.getElementById('ErrorBox').open ? document.getElementById('ErrorBoxMessage').textContent : '',
+  );
   assert.equal(message, expected.message, set.name);
   if (message) {
     await page.click('#ErrorBoxOK');
@@ -69,8 +71,11 @@ async function drawsAsRenderer(page, set) {
 }
 
 // Once the service worker has kept the site and controls the page.
-const keptBy = (page) => page.waitForFunction(async () => navigator.serviceWorker.controller !== null &&
-  (await caches.keys()).length === 1, {timeout: 30000, polling: 100});
+const keptBy = (page) =>
+  page.waitForFunction(async () => navigator.serviceWorker.controller !== null && (await caches.keys()).length === 1, {
+    timeout: 30000,
+    polling: 100,
+  });
 
 const cacheVersions = (page) => page.evaluate(async () => (await caches.keys()).map((name) => name.split(' ')[1]));
 
@@ -93,7 +98,10 @@ test('the single file, opened from disk, draws as ormelin-render draws and fetch
   await page.goto(file);
   await ready(page);
   for (const set of sets) await drawsAsRenderer(page, set);
-  assert.deepEqual(fetched.filter((url) => url !== file && !/^(?:data|blob):/.test(url)), []);
+  assert.deepEqual(
+    fetched.filter((url) => url !== file && !/^(?:data|blob):/.test(url)),
+    [],
+  );
   assert.equal(await page.evaluate(() => document.getElementById('CannotStart').hidden), true);
   await page.close();
 });
@@ -114,7 +122,8 @@ test('after one visit the page starts and draws with no network', async () => {
 
 test('a new build from the same address replaces the old one whole on the next load', async () => {
   // Build B: the same sources with one file changed, bundled as the build bundles them.
-  const stage = join(scratch, 'stage'), siteB = join(scratch, 'site');
+  const stage = join(scratch, 'stage'),
+    siteB = join(scratch, 'site');
   cpSync(join(build, 'stage'), stage, {recursive: true});
   appendFileSync(join(stage, 'style.css'), ':root { --build: "B"; }\n');
   execFileSync(process.execPath, [bundle, 'site', stage, siteB]);
@@ -136,34 +145,55 @@ test('a new build from the same address replaces the old one whole on the next l
   await drawsAsRenderer(page, sets[0]);
   const used = await page.evaluate(() => ({
     build: getComputedStyle(document.documentElement).getPropertyValue('--build').trim(),
-    resources: performance.getEntriesByType('resource').map((entry) => entry.name).filter((name) => name.includes('?v=')),
+    resources: performance
+      .getEntriesByType('resource')
+      .map((entry) => entry.name)
+      .filter((name) => name.includes('?v=')),
   }));
   assert.equal(used.build, '"B"');
   assert.ok(used.resources.length > 0);
-  assert.deepEqual(used.resources.filter((name) => !name.endsWith(`?v=${b}`)), []);
-  assert.deepEqual(asked.filter((url) => url.includes(`?v=${a}`)), [], 'a file of build A was asked for');
+  assert.deepEqual(
+    used.resources.filter((name) => !name.endsWith(`?v=${b}`)),
+    [],
+  );
+  assert.deepEqual(
+    asked.filter((url) => url.includes(`?v=${a}`)),
+    [],
+    'a file of build A was asked for',
+  );
   // B's worker takes over and drops A's cache; with the network gone again, B is what starts.
-  await page.waitForFunction(async (version) => (await caches.keys()).every((name) => name.split(' ')[1] === version) &&
-    (await caches.keys()).length === 1, {timeout: 30000, polling: 100}, b);
+  await page.waitForFunction(
+    async (version) =>
+      (await caches.keys()).every((name) => name.split(' ')[1] === version) && (await caches.keys()).length === 1,
+    {timeout: 30000, polling: 100},
+    b,
+  );
   await stopped(second.server);
   await page.reload();
   await ready(page);
-  assert.equal(await page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue('--build').trim()), '"B"');
+  assert.equal(
+    await page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue('--build').trim()),
+    '"B"',
+  );
   await drawsAsRenderer(page, sets[0]);
   await page.close();
 });
 
-test('the browser finds nothing that keeps the page from being installed', {skip: kind !== 'chromium' && 'Chromium alone reports it'}, async () => {
-  const {server, address} = await serve(site);
-  const page = await browser.newPage();
-  await page.goto(address);
-  await ready(page);
-  await keptBy(page);
-  const session = await page.target().createCDPSession();
-  const {installabilityErrors} = await session.send('Page.getInstallabilityErrors');
-  assert.deepEqual(installabilityErrors, []);
-  const {errors} = await session.send('Page.getAppManifest');
-  assert.deepEqual(errors, []);
-  await page.close();
-  await stopped(server);
-});
+test(
+  'the browser finds nothing that keeps the page from being installed',
+  {skip: kind !== 'chromium' && 'Chromium alone reports it'},
+  async () => {
+    const {server, address} = await serve(site);
+    const page = await browser.newPage();
+    await page.goto(address);
+    await ready(page);
+    await keptBy(page);
+    const session = await page.target().createCDPSession();
+    const {installabilityErrors} = await session.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors, []);
+    const {errors} = await session.send('Page.getAppManifest');
+    assert.deepEqual(errors, []);
+    await page.close();
+    await stopped(server);
+  },
+);

@@ -11,10 +11,19 @@ import {extname, join, resolve, sep} from 'node:path';
 import {pathToFileURL} from 'node:url';
 
 const types = {
-  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.mjs': 'text/javascript; charset=utf-8',
-  '.css': 'text/css; charset=utf-8', '.json': 'application/json', '.webmanifest': 'application/manifest+json',
-  '.wasm': 'application/wasm', '.svg': 'image/svg+xml', '.png': 'image/png', '.webp': 'image/webp',
-  '.ppm': 'image/x-portable-pixmap', '.ico': 'image/vnd.microsoft.icon', '.txt': 'text/plain; charset=utf-8',
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.mjs': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
+  '.wasm': 'application/wasm',
+  '.svg': 'image/svg+xml',
+  '.png': 'image/png',
+  '.webp': 'image/webp',
+  '.ppm': 'image/x-portable-pixmap',
+  '.ico': 'image/vnd.microsoft.icon',
+  '.txt': 'text/plain; charset=utf-8',
   '.zip': 'application/zip',
 };
 // On every answer: a browser takes each file for the type it is sent as, never for what it looks like.
@@ -30,16 +39,22 @@ const hostForm = /^(?:\[([0-9A-Fa-f:.]+)\]|(?:[\w.~!$&'()*+,;=-]|%[0-9A-Fa-f]{2}
 
 function validHost(host) {
   const parts = hostForm.exec(host);
-  return parts !== null && (parts[1] === undefined || isIPv6(parts[1])) &&
-         (parts[2] === undefined || parts[2] === '' || Number(parts[2]) <= 65535);
+  return (
+    parts !== null &&
+    (parts[1] === undefined || isIPv6(parts[1])) &&
+    (parts[2] === undefined || parts[2] === '' || Number(parts[2]) <= 65535)
+  );
 }
 
 // The path the request names, decoded; null when its target, escapes or Host cannot be read. The target
 // is taken as sent: an origin-form path, or the absolute form with an http address.
 function requestedPath(request) {
   const hosts = request.rawHeaders.filter((_, i) => i % 2 === 0 && request.rawHeaders[i].toLowerCase() === 'host');
-  if (hosts.length > 1 || (hosts.length === 0 && request.httpVersion === '1.1') ||
-      (hosts.length === 1 && !validHost(request.headers.host))) {
+  if (
+    hosts.length > 1 ||
+    (hosts.length === 0 && request.httpVersion === '1.1') ||
+    (hosts.length === 1 && !validHost(request.headers.host))
+  ) {
     return null;
   }
   let target = request.url;
@@ -48,7 +63,7 @@ function requestedPath(request) {
     const rest = target.slice('http://'.length);
     const end = rest.search(/[/?#]/);
     const authority = end < 0 ? rest : rest.slice(0, end);
-    if (authority === '' || !validHost(authority)) return null;  // no host, user info, a port past 65535
+    if (authority === '' || !validHost(authority)) return null; // no host, user info, a port past 65535
     target = end < 0 ? '/' : rest[end] === '/' ? rest.slice(end) : '/' + rest.slice(end);
   }
   if (!pathForm.test(target)) return null;
@@ -56,7 +71,7 @@ function requestedPath(request) {
     const path = decodeURIComponent(target.split('?')[0]);
     return path.includes('\0') ? null : path;
   } catch {
-    return null;  // a stray %, or escapes that are not UTF-8 (overlong forms included)
+    return null; // a stray %, or escapes that are not UTF-8 (overlong forms included)
   }
 }
 
@@ -67,8 +82,12 @@ function within(dir, file) {
 
 function refuse(response, status, headers = {}) {
   const body = `${reasons[status]}\n`;
-  response.writeHead(status, {...common, 'Content-Type': 'text/plain; charset=utf-8',
-                              'Content-Length': Buffer.byteLength(body), ...headers});
+  response.writeHead(status, {
+    ...common,
+    'Content-Type': 'text/plain; charset=utf-8',
+    'Content-Length': Buffer.byteLength(body),
+    ...headers,
+  });
   response.end(body);
 }
 
@@ -76,7 +95,7 @@ function refuse(response, status, headers = {}) {
 // then located through its descriptor, so that a link changed in between cannot lead outside.
 async function siteFile(root, path) {
   const named = join(root, path.endsWith('/') ? path + 'index.html' : path);
-  if (!within(root, named)) return null;  // climbs out by its own ..: nothing outside is opened
+  if (!within(root, named)) return null; // climbs out by its own ..: nothing outside is opened
   let handle;
   try {
     // Non-blocking, so that a FIFO in the site is not waited on, only found to be no file.
@@ -86,8 +105,10 @@ async function siteFile(root, path) {
     throw error;
   }
   try {
-    const [site, file] = await Promise.all([realpath(root), readlink(`/proc/self/fd/${handle.fd}`)
-      .catch(() => realpath(named))]);
+    const [site, file] = await Promise.all([
+      realpath(root),
+      readlink(`/proc/self/fd/${handle.fd}`).catch(() => realpath(named)),
+    ]);
     const stat = await handle.stat();
     if (!within(site, file) || !stat.isFile()) return null;
     return {body: await handle.readFile(), type: types[extname(named).toLowerCase()] || 'application/octet-stream'};
@@ -118,8 +139,12 @@ export function serve(site, port = 0) {
         return;
       }
       // no-cache: served again only after asking, so a new build is seen at once, offline copies too.
-      response.writeHead(200, {...common, 'Content-Type': file.type, 'Content-Length': file.body.length,
-                               'Cache-Control': 'no-cache'});
+      response.writeHead(200, {
+        ...common,
+        'Content-Type': file.type,
+        'Content-Length': file.body.length,
+        'Cache-Control': 'no-cache',
+      });
       response.end(request.method === 'HEAD' ? undefined : file.body);
     } catch (error) {
       console.error(`serve.mjs: ${request.method} ${JSON.stringify(request.url)}:`, error);
@@ -134,16 +159,24 @@ export function serve(site, port = 0) {
   // its connection closed; none while another answer is under way on the same connection.
   server.on('clientError', (error, socket) => {
     if (socket.writable && !socket._httpMessage && error.code !== 'ECONNRESET') {
-      const [status, reason] = error.code === 'HPE_HEADER_OVERFLOW' ? [431, 'Request Header Fields Too Large']
-        : error.code === 'ERR_HTTP_REQUEST_TIMEOUT' ? [408, 'Request Timeout'] : [400, 'Bad Request'];
-      socket.end(`HTTP/1.1 ${status} ${reason}\r\nX-Content-Type-Options: nosniff\r\n` +
-                 'Content-Length: 0\r\nConnection: close\r\n\r\n', () => socket.destroy());
+      const [status, reason] =
+        error.code === 'HPE_HEADER_OVERFLOW'
+          ? [431, 'Request Header Fields Too Large']
+          : error.code === 'ERR_HTTP_REQUEST_TIMEOUT'
+            ? [408, 'Request Timeout']
+            : [400, 'Bad Request'];
+      socket.end(
+        `HTTP/1.1 ${status} ${reason}\r\nX-Content-Type-Options: nosniff\r\n` +
+          'Content-Length: 0\r\nConnection: close\r\n\r\n',
+        () => socket.destroy(),
+      );
     } else {
       socket.destroy();
     }
   });
-  return new Promise((done) => server.listen(port, '127.0.0.1', () =>
-    done({server, address: `http://127.0.0.1:${server.address().port}/`})));
+  return new Promise((done) =>
+    server.listen(port, '127.0.0.1', () => done({server, address: `http://127.0.0.1:${server.address().port}/`})),
+  );
 }
 
 if (import.meta.url === pathToFileURL(process.argv[1]).href) {

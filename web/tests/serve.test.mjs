@@ -24,10 +24,14 @@ const files = {
   'index.html': ['text/html; charset=utf-8', index],
   'ormelin.zip': ['application/zip', Buffer.from('PK\x05\x06' + '\0'.repeat(18), 'latin1')],
   'turning-cube.webp': ['image/webp', 'RIFF\0\0\0\0WEBP'],
-  'notes': ['application/octet-stream', 'no suffix\n'],
+  notes: ['application/octet-stream', 'no suffix\n'],
 };
 
-let folder, site, child, port, errors = '';
+let folder,
+  site,
+  child,
+  port,
+  errors = '';
 before(async () => {
   folder = mkdtempSync(join(tmpdir(), 'ormelin-serve-'));
   site = join(folder, 'site');
@@ -49,7 +53,9 @@ before(async () => {
   truncateSync(join(site, 'huge.bin'), 3 * 2 ** 30);
 
   child = spawn(process.execPath, [join(here, 'serve.mjs'), site, '0'], {stdio: ['ignore', 'pipe', 'pipe']});
-  child.stderr.on('data', (data) => { errors += data; });
+  child.stderr.on('data', (data) => {
+    errors += data;
+  });
   port = await new Promise((done, fail) => {
     let out = '';
     child.stdout.on('data', (data) => {
@@ -78,20 +84,29 @@ function raw(bytes) {
       if (data.length === 0) return done({status: null, headers: {}, body: data});
       if (split < 0) return fail(new Error(`no whole answer, only ${JSON.stringify(data.toString('latin1'))}`));
       const [line, ...fields] = data.subarray(0, split).toString('latin1').split('\r\n');
-      const headers = Object.fromEntries(fields.map((field) => {
-        const colon = field.indexOf(':');
-        return [field.slice(0, colon).toLowerCase(), field.slice(colon + 1).trim()];
-      }));
+      const headers = Object.fromEntries(
+        fields.map((field) => {
+          const colon = field.indexOf(':');
+          return [field.slice(0, colon).toLowerCase(), field.slice(colon + 1).trim()];
+        }),
+      );
       done({status: Number(line.split(' ')[1]), headers, body: data.subarray(split + 4)});
     };
     const timer = setTimeout(finish, 5000);
     socket.on('data', (data) => chunks.push(data));
-    socket.on('end', () => { clearTimeout(timer); finish(); });
-    socket.on('error', () => { clearTimeout(timer); finish(); });
+    socket.on('end', () => {
+      clearTimeout(timer);
+      finish();
+    });
+    socket.on('error', () => {
+      clearTimeout(timer);
+      finish();
+    });
     socket.write(Buffer.from(bytes, 'latin1'));
   });
 }
-const get = (target, headers = 'Host: 127.0.0.1\r\n') => `GET ${target} HTTP/1.1\r\n${headers}Connection: close\r\n\r\n`;
+const get = (target, headers = 'Host: 127.0.0.1\r\n') =>
+  `GET ${target} HTTP/1.1\r\n${headers}Connection: close\r\n\r\n`;
 
 // Whatever came before, the server is still there and serves the page.
 async function stillServes() {
@@ -118,32 +133,52 @@ test('each file of the site is served whole, with its type and the headers every
 // Raw request, status, and what else the answer must hold.
 const requests = [
   // Escapes that do not decode, and a NUL once decoded.
-  ['GET /%', 400], ['GET /%E0%A4%A', 400], ['GET /%C0%AE%C0%AE/', 400], ['GET /%zz', 400],
+  ['GET /%', 400],
+  ['GET /%E0%A4%A', 400],
+  ['GET /%C0%AE%C0%AE/', 400],
+  ['GET /%zz', 400],
   ['GET /index.html%00.png', 400],
   // Targets that are not paths in this site's form.
-  ['GET //[', 400], ['GET http://x:99999/', 400], ['GET http:///index.html', 400],
-  ['GET http://user@127.0.0.1/', 400], ['GET ftp://127.0.0.1/', 400], ['GET *', 400],
+  ['GET //[', 400],
+  ['GET http://x:99999/', 400],
+  ['GET http:///index.html', 400],
+  ['GET http://user@127.0.0.1/', 400],
+  ['GET ftp://127.0.0.1/', 400],
+  ['GET *', 400],
   ['GET http://127.0.0.1:8080/style.css', 200, {'content-type': 'text/css; charset=utf-8'}],
   ['GET /sub/', 200, {'content-type': 'text/html; charset=utf-8'}],
   ['GET /page.js?v=2', 200, {'content-type': 'text/javascript; charset=utf-8'}],
   // Hosts: malformed, a port out of range, two of them, none in HTTP/1.1 (HTTP/1.0 needs none).
-  [get('/', 'Host: [\r\n'), 400], [get('/', 'Host: x:99999\r\n'), 400], [get('/', 'Host: a b\r\n'), 400],
+  [get('/', 'Host: [\r\n'), 400],
+  [get('/', 'Host: x:99999\r\n'), 400],
+  [get('/', 'Host: a b\r\n'), 400],
   [get('/', 'Host: [::1]:8080\r\n'), 200],
-  [get('/', 'Host: a\r\nHost: b\r\n'), 400], [get('/', ''), 400],
+  [get('/', 'Host: a\r\nHost: b\r\n'), 400],
+  [get('/', ''), 400],
   ['GET / HTTP/1.0\r\n\r\n', 200],
   // Outside the site: by .., raw or escaped, and by links in it; and what is not a regular file.
-  ['GET /../outside/secret.txt', 404], ['GET /%2e%2e/outside/secret.txt', 404],
-  ['GET /sub/..%2f..%2foutside%2fsecret.txt', 404], ['GET /%2e%2e/%2e%2e/%2e%2e/%2e%2e/etc/passwd', 404],
-  ['GET /leak.txt', 404], ['GET /linked/secret.txt', 404], ['GET /same.css', 200],
-  ['GET /pipe.html', 404], ['GET /sub', 404], ['GET /nothing.html', 404],
+  ['GET /../outside/secret.txt', 404],
+  ['GET /%2e%2e/outside/secret.txt', 404],
+  ['GET /sub/..%2f..%2foutside%2fsecret.txt', 404],
+  ['GET /%2e%2e/%2e%2e/%2e%2e/%2e%2e/etc/passwd', 404],
+  ['GET /leak.txt', 404],
+  ['GET /linked/secret.txt', 404],
+  ['GET /same.css', 200],
+  ['GET /pipe.html', 404],
+  ['GET /sub', 404],
+  ['GET /nothing.html', 404],
   // Only GET and HEAD.
-  ...['POST', 'PUT', 'DELETE', 'PATCH', 'OPTIONS', 'TRACE', 'PROPFIND'].map((method) =>
-    [`${method} /index.html HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello`,
-     405, {allow: 'GET, HEAD'}]),
+  ...['POST', 'PUT', 'DELETE', 'PATCH', 'OPTIONS', 'TRACE', 'PROPFIND'].map((method) => [
+    `${method} /index.html HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello`,
+    405,
+    {allow: 'GET, HEAD'},
+  ]),
   ['OPTIONS * HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n', 405, {allow: 'GET, HEAD'}],
   // What the parser refuses itself: too long, and not HTTP.
-  [`GET /${'a'.repeat(20 * 1024)}`, 431], [get('/', `Host: 127.0.0.1\r\nX-Long: ${'b'.repeat(20 * 1024)}\r\n`), 431],
-  ['GET / HTTP/1.1\r\nHost 127.0.0.1\r\n\r\n', 400], ['\x00\x01\x02 nonsense\r\n\r\n', 400],
+  [`GET /${'a'.repeat(20 * 1024)}`, 431],
+  [get('/', `Host: 127.0.0.1\r\nX-Long: ${'b'.repeat(20 * 1024)}\r\n`), 431],
+  ['GET / HTTP/1.1\r\nHost 127.0.0.1\r\n\r\n', 400],
+  ['\x00\x01\x02 nonsense\r\n\r\n', 400],
   // A body that breaks off unreadable once the answer is under way: the connection is closed, unanswered.
   ['GET /index.html HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n', null],
 ].map(([request, ...rest]) => [request.includes('\r\n') ? request : get(request.slice(4)), ...rest]);

@@ -59,8 +59,10 @@ function site(stage, out) {
   const versioned = (name) => `${name}?v=${version}`;
 
   // The page's own references to the site's files; any other relative one is a file left out.
-  const page = contents.get('index.html').toString('utf8').replace(
-    /(<(?:link|script|img|source)\b[^>]*?\s(?:href|src)=")([^"]*)"/g, (all, before, url) => {
+  const page = contents
+    .get('index.html')
+    .toString('utf8')
+    .replace(/(<(?:link|script|img|source)\b[^>]*?\s(?:href|src)=")([^"]*)"/g, (all, before, url) => {
       if (/^(?:[a-z][a-z0-9+.-]*:|#|\/\/)/i.test(url)) return all;
       if (!contents.has(url)) fail(`index.html refers to ${url}, which is not in the site`);
       return `${before}${versioned(url)}"`;
@@ -84,11 +86,15 @@ function site(stage, out) {
   written.set('worker.js', Buffer.from(`importScripts('ormelin-engine.js' + location.search);\n${workerScript(read)}`));
   written.set('index.html', Buffer.from(page));
   written.set('manifest.webmanifest', Buffer.from(`${JSON.stringify(manifest, null, 2)}\n`));
-  written.set('ormelin-engine.js',
-              Buffer.from(replaceOnce(written.get('ormelin-engine.js').toString('utf8'), mark, version, 'ormelin-engine.js')));
+  written.set(
+    'ormelin-engine.js',
+    Buffer.from(replaceOnce(written.get('ormelin-engine.js').toString('utf8'), mark, version, 'ormelin-engine.js')),
+  );
   // The page first: the service worker falls back to it for navigations.
-  const kept = ['index.html', ...names.filter((name) => name !== 'index.html' && name !== 'sw.js')]
-    .map((name) => [name === 'index.html' ? name : versioned(name), sha256(written.get(name))]);
+  const kept = ['index.html', ...names.filter((name) => name !== 'index.html' && name !== 'sw.js')].map((name) => [
+    name === 'index.html' ? name : versioned(name),
+    sha256(written.get(name)),
+  ]);
   let worker = replaceOnce(contents.get('sw.js').toString('utf8'), `'${mark}'`, `'${version}'`, 'sw.js');
   worker = replaceOnce(worker, `'@ORMELIN_FILES@'`, JSON.stringify(kept), 'sw.js');
   written.set('sw.js', Buffer.from(worker));
@@ -117,7 +123,8 @@ function inline(text, element, file) {
 // Each export names one thing (export const NAME = ..., export function NAME, export class NAME,
 // export default NAME;), as this page's modules do.
 function asOneScript(read, entry, given = {}) {
-  const order = [], seen = new Set(Object.keys(given));
+  const order = [],
+    seen = new Set(Object.keys(given));
   const visit = (file) => {
     if (seen.has(file)) return;
     seen.add(file);
@@ -131,7 +138,9 @@ function asOneScript(read, entry, given = {}) {
     let body = read(file).replace(importLine, (all, before, path) => {
       const [, names] = /^import\s+(\S.*?)\s+from/.exec(before);
       const from = `modules[${JSON.stringify(path)}]`;
-      return names.startsWith('{') ? `const ${names.replace(/\s+as\s+/g, ': ')} = ${from};` : `const ${names} = ${from}.default;`;
+      return names.startsWith('{')
+        ? `const ${names.replace(/\s+as\s+/g, ': ')} = ${from};`
+        : `const ${names} = ${from}.default;`;
     });
     body = body.replace(/^export\s+(?:const|let|class|function|async\s+function)\s+([\w$]+)/gm, (all, name) => {
       exported.push(name);
@@ -143,7 +152,9 @@ function asOneScript(read, entry, given = {}) {
     });
     const left = /^\s*(?:import|export)\b(?!\.meta)|\bimport\s*\(/m.exec(body);
     if (left) fail(`${file}: an import or export that cannot be made part of one script: ${left[0]}`);
-    parts.push(`modules[${JSON.stringify(file)}] = (() => {\n'use strict';\n${body}\nreturn {${exported.join(', ')}};\n})();`);
+    parts.push(
+      `modules[${JSON.stringify(file)}] = (() => {\n'use strict';\n${body}\nreturn {${exported.join(', ')}};\n})();`,
+    );
   }
   return `{\nconst modules = {};\n${parts.join('\n')}\n}\n`;
 }
@@ -167,18 +178,24 @@ function single(stage, engine, out) {
     return '';
   });
   if (!entry) fail('index.html starts no module');
-  page = page.replace(/<link\b[^>]*\srel="stylesheet"[^>]*\shref="([^"]+)"[^>]*>/g,
-                      (all, href) => `<style>\n${inline(read(href), 'style', href)}</style>`);
-  page = page.replace(/<link\b[^>]*\srel="icon"[^>]*\shref="([^"]+)"[^>]*>/g,
-                      (all, href) => `<link rel="icon" href="data:image/svg+xml;base64,${Buffer.from(read(href)).toString('base64')}">`);
+  page = page.replace(
+    /<link\b[^>]*\srel="stylesheet"[^>]*\shref="([^"]+)"[^>]*>/g,
+    (all, href) => `<style>\n${inline(read(href), 'style', href)}</style>`,
+  );
+  page = page.replace(
+    /<link\b[^>]*\srel="icon"[^>]*\shref="([^"]+)"[^>]*>/g,
+    (all, href) => `<link rel="icon" href="data:image/svg+xml;base64,${Buffer.from(read(href)).toString('base64')}">`,
+  );
   // Installing needs a web host; the file is opened, not installed.
   page = page.replace(/<link\b[^>]*\srel="(?:manifest|apple-touch-icon)"[^>]*>\n?/g, '');
   const fetched = /<(?:link|script|img|source|iframe)\b[^>]*\s(?:href|src)="(?!data:|#)([^"]*)"/i.exec(page);
   if (fetched) fail(`the single file would still fetch ${fetched[1]}`);
   // The worker's source, engine first: the page starts it from a Blob URL.
   const workerSource = `${replaceOnce(readFileSync(engine, 'utf8'), mark, '', engine)}\n${workerScript(read)}`;
-  const body = [`<script type="text/plain" id="WorkerSource">\n${inline(workerSource, 'script', 'the worker')}</script>`,
-                `<script type="module">\n${inline(asOneScript(read, entry), 'script', entry)}</script>`].join('\n');
+  const body = [
+    `<script type="text/plain" id="WorkerSource">\n${inline(workerSource, 'script', 'the worker')}</script>`,
+    `<script type="module">\n${inline(asOneScript(read, entry), 'script', entry)}</script>`,
+  ].join('\n');
   page = replaceOnce(page, '</body>', `${body}\n</body>`, 'index.html');
   writeFileSync(out, page);
 }
@@ -197,16 +214,18 @@ function crc32(bytes) {
 // A plain zip (deflated entries, no extra fields), dated at a fixed time, so that the same site gives
 // the same bytes.
 function zip(folder, out, top) {
-  const local = [], central = [];
+  const local = [],
+    central = [];
   let offset = 0;
-  const dosTime = 0, dosDate = (2026 - 1980) << 9 | 12 << 5 | 16;  // 2026-12-16, the release's date
+  const dosTime = 0,
+    dosDate = ((2026 - 1980) << 9) | (12 << 5) | 16; // 2026-12-16, the release's date
   for (const name of filesUnder(folder)) {
     const data = readFileSync(join(folder, name));
     const packed = deflateRawSync(data, {level: 9});
     const path = Buffer.from(`${top}/${name}`);
     const fields = (header) => {
-      header.writeUInt16LE(20, 4);  // version needed: deflate
-      header.writeUInt16LE(0x0800, 6);  // names in UTF-8
+      header.writeUInt16LE(20, 4); // version needed: deflate
+      header.writeUInt16LE(0x0800, 6); // names in UTF-8
       header.writeUInt16LE(8, 8);
       header.writeUInt16LE(dosTime, 10);
       header.writeUInt16LE(dosDate, 12);
@@ -220,9 +239,9 @@ function zip(folder, out, top) {
     fields(head);
     const entry = Buffer.alloc(46);
     entry.writeUInt32LE(0x02014b50, 0);
-    fields(entry.subarray(2));  // the central entry has "version made by" in front
-    entry.writeUInt16LE(3 << 8 | 20, 4);  // made on Unix, so that the mode below is read
-    entry.writeUInt32LE(0o100644 << 16 >>> 0, 38);  // a plain file, rw-r--r--
+    fields(entry.subarray(2)); // the central entry has "version made by" in front
+    entry.writeUInt16LE((3 << 8) | 20, 4); // made on Unix, so that the mode below is read
+    entry.writeUInt32LE((0o100644 << 16) >>> 0, 38); // a plain file, rw-r--r--
     entry.writeUInt32LE(offset, 42);
     local.push(head, path, packed);
     central.push(entry, path);
