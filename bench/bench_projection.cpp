@@ -5,11 +5,10 @@
 // nothing is dropped, and main makes sure the two checksums agree before anything is timed.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <cstdint>
 #include <cstdio>
 
-#include "Draw3D.h"
+#include "Engine3D.h"
 
 namespace {
 
@@ -18,14 +17,14 @@ using Wide = long double;
 
 constexpr int FaceSide = 255;
 
-TDraw3D* View;
+Engine3D* View;
 
 struct Checksum {
     std::int64_t columns = 0, rows = 0;
     bool operator==(const Checksum&) const = default;
 };
 
-Checksum EngineFace(const TDraw3D& view) {
+Checksum EngineFace(const Engine3D& view) {
     Checksum sum;
     for (int outer = 0; outer < FaceSide; ++outer) {
         for (int inner = 0; inner < FaceSide; ++inner) {
@@ -45,7 +44,7 @@ inline std::int32_t NearestInt32(long double v) {
     return result;
 }
 
-Checksum BareFace(const TDraw3D& view) {
+Checksum BareFace(const Engine3D& view) {
     const auto& M = view.ProjectionMatrix;
     const double m00 = M[0][0], m10 = M[1][0], m20 = M[2][0], m01 = M[0][1], m11 = M[1][1], m21 = M[2][1];
     const double scaleX = view.ScaleX, scaleY = view.ScaleY, offsetX = view.OffsetX, offsetY = view.OffsetY;
@@ -62,7 +61,7 @@ Checksum BareFace(const TDraw3D& view) {
     return sum;
 }
 
-template <Checksum (*Face)(const TDraw3D&)>
+template <Checksum (*Face)(const Engine3D&)>
 void ProjectFace(benchmark::State& state) {
     for (auto _ : state) {
         Checksum sum = Face(*View);
@@ -77,9 +76,7 @@ BENCHMARK(ProjectFace<BareFace>)->Name("ProjectAndMapFace/Bare")->Unit(benchmark
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    TDraw3D view;
+    Engine3D view;
     view.SetImageSize(500, 500);
     view.SetWorldWindow(-250, 300, -200, 350);
     view.SetViewAngles(30, 20);

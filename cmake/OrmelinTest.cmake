@@ -7,7 +7,7 @@
 #
 # The program links that layer's target alone, plus the LIBRARIES it names, so that a test sees no
 # layer above the one it tests. The toolkit-free layers (arithmetic, engine, scene) run on
-# GoogleTest's own main, with no toolkit at all; the Qt layers on tests/TestMain.cpp, inside one
+# GoogleTest's own main, with no toolkit at all; the Qt layers on tests/qt/TestMain.cpp, inside one
 # application object on the offscreen platform, and their programs are built before them. FORMAT
 # _software links the layer's build with the software extended format instead.
 #
@@ -15,7 +15,7 @@
 # windows, render for the renderer) and by the LABELS given; the cases that SLOW_CASES matches are
 # labelled slow in place of unit, so that `ctest -L unit` stays quick. In a cross build the program
 # runs under the emulator, with the preload that lets it start processes.
-set(ormelin_test_main ${CMAKE_CURRENT_LIST_DIR}/../tests/TestMain.cpp)
+set(ormelin_test_main ${CMAKE_CURRENT_LIST_DIR}/../tests/qt/TestMain.cpp)
 
 # The toolkit-free tests that need nothing but their layer (no oracle library, no file, no process)
 # and test more than the x87 unit, as test:layer: the browser edition's build makes them for node too
@@ -54,7 +54,9 @@ function(ormelin_test)
     target_link_libraries(${name} PRIVATE ormelin_${test_LAYER}${test_FORMAT} GTest::gtest_main GTest::gtest)
   endif()
   target_link_libraries(${name} PRIVATE ${test_LIBRARIES})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${test_INCLUDES})
+  # The shared helpers without a toolkit for every test, those with Qt for the Qt ones alone.
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support
+    $<$<BOOL:${toolkit}>:${PROJECT_SOURCE_DIR}/tests/qt> ${test_INCLUDES})
   target_compile_definitions(${name} PRIVATE ORMELIN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     ORMELIN_EMULATOR="${ORMELIN_TEST_EMULATOR_COMMAND}" ${test_DEFINITIONS})
   if(test_DEPENDS)

@@ -2,12 +2,12 @@
 
 #include "Conversions.h"
 
-SceneParameters ReadParameters(std::string_view alfa, std::string_view beta, std::string_view coor, bool red,
-                               bool green, bool blue) {
+SceneParameters ReadParameters(std::string_view horizontal, std::string_view vertical, std::string_view coordinate,
+                               bool red, bool green, bool blue) {
     SceneParameters p;
-    p.Horizontal = ParseReal(alfa);
-    p.Vertical = ParseReal(beta);
-    p.Coordinate = static_cast<std::uint8_t>(ParseInteger(coor));
+    p.Horizontal = ParseReal(horizontal);
+    p.Vertical = ParseReal(vertical);
+    p.Coordinate = static_cast<std::uint8_t>(ParseInteger(coordinate));
     p.Red = red;
     p.Green = green;
     p.Blue = blue;

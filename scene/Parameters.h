@@ -7,5 +7,5 @@
 
 #include "Scene.h"
 
-SceneParameters ReadParameters(std::string_view alfa, std::string_view beta, std::string_view coor, bool red,
-                               bool green, bool blue);
+SceneParameters ReadParameters(std::string_view horizontal, std::string_view vertical, std::string_view coordinate,
+                               bool red, bool green, bool blue);

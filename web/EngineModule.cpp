@@ -95,11 +95,12 @@ EMSCRIPTEN_KEEPALIVE const char* SetDraw3D() {
 
 // Start, with the three texts as UTF-8 (any bytes, a zero among them) and the three radio buttons'
 // states; null when the drawing ran to its end, else the message it stopped with.
-EMSCRIPTEN_KEEPALIVE const char* Rez_RGB(const char* alfa, std::size_t alfaLength, const char* beta,
-                                         std::size_t betaLength, const char* coor, std::size_t coorLength, bool red,
-                                         bool green, bool blue) {
+EMSCRIPTEN_KEEPALIVE const char* Rez_RGB(const char* horizontal, std::size_t horizontalLength, const char* vertical,
+                                         std::size_t verticalLength, const char* coordinate,
+                                         std::size_t coordinateLength, bool red, bool green, bool blue) {
     return Reporting([&] {
-        Draw(*Draw3D, ReadParameters({alfa, alfaLength}, {beta, betaLength}, {coor, coorLength}, red, green, blue));
+        Draw(*Draw3D, ReadParameters({horizontal, horizontalLength}, {vertical, verticalLength},
+                                     {coordinate, coordinateLength}, red, green, blue));
     });
 }
 
@@ -107,12 +108,13 @@ EMSCRIPTEN_KEEPALIVE const char* Rez_RGB(const char* alfa, std::size_t alfaLengt
 // sweep's frame as ormelin-render writes it. The renderer's engine starts white, and a text that fails
 // to convert fails every frame of a sweep alike, before the drawing clears the raster, so that every
 // frame of such a sweep is white; a frame's raster is cleared first to give the same.
-EMSCRIPTEN_KEEPALIVE const char* Picture(const char* alfa, std::size_t alfaLength, const char* beta,
-                                         std::size_t betaLength, const char* coor, std::size_t coorLength, bool red,
-                                         bool green, bool blue, bool white) {
+EMSCRIPTEN_KEEPALIVE const char* Picture(const char* horizontal, std::size_t horizontalLength, const char* vertical,
+                                         std::size_t verticalLength, const char* coordinate,
+                                         std::size_t coordinateLength, bool red, bool green, bool blue, bool white) {
     return Whole([&] {
         if (white) Draw3D->ClearImage(255, 255, 255);
-        Draw(*Draw3D, ReadParameters({alfa, alfaLength}, {beta, betaLength}, {coor, coorLength}, red, green, blue));
+        Draw(*Draw3D, ReadParameters({horizontal, horizontalLength}, {vertical, verticalLength},
+                                     {coordinate, coordinateLength}, red, green, blue));
     });
 }
 

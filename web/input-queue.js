@@ -89,7 +89,7 @@ export class InputQueue {
     if (!control || !control.isConnected || control.closest('[hidden]')) return;
     const input = control instanceof HTMLLabelElement ? control.control : control;
     if (!input || input.disabled) return;
-    if (input.localName === 'summary') return input.click(); // opens or closes its panel
+    if (input.localName === 'summary') return input.click(); // opens or closes its section
     input.focus({preventScroll: true});
     // A click in an edit box puts the caret where it falls; held, it goes to the end of the text.
     if (input instanceof HTMLInputElement && input.type === 'text')

@@ -1,7 +1,6 @@
 // Play: a sweep of one parameter shown as an animation, frame for frame what `ormelin-render --sweep
-// NAME FROM TO STEP` writes. Frame k has the value FROM + k × STEP (a product and a sum, each rounded
-// to a double, as the renderer rounds them) up to TO, typed as its shortest text into the other
-// texts of the control panel. The frames are drawn ahead in the worker and shown on time: frame k is
+// NAME FROM TO STEP` writes (its rules: man ormelin-render, SWEEPS), each frame's value typed as its
+// shortest text into the other texts of the control panel. The frames are drawn ahead in the worker and shown on time: frame k is
 // due k periods after the first, and one that is not drawn by then is shown once it is, counted as
 // late, and the frames after it keep their period from it, so that the player never runs faster than
 // asked.

@@ -262,7 +262,7 @@ for (const kind of installed) {
 const {server, address} = await serve(site);
 try {
   console.log(
-    `The Explore panel at ${viewport.width} by ${viewport.height}, open; ${cpus().length} processors (${cpus()[0]?.model})`,
+    `The Explore section at ${viewport.width} by ${viewport.height}, open; ${cpus().length} processors (${cpus()[0]?.model})`,
   );
   for (const kind of kinds.filter((name) => !installed.includes(name))) console.log(`  ${kind}: not installed`);
   for (const {kind, version} of browsers) console.log(`  ${kind}: ${version}`);

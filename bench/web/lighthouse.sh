@@ -83,7 +83,7 @@ done
 
 # Only audits with a weight cost points; a category's unweighted failures are listed after them,
 # as what explains its metrics.
-node - "$preset${explore:+, the Explore panel open}" "$report"/report-*.json <<'SUMMARY'
+node - "$preset${explore:+, the Explore section open}" "$report"/report-*.json <<'SUMMARY'
 const [preset, ...files] = process.argv.slice(2);
 const reports = files.map((file) => JSON.parse(require('node:fs').readFileSync(file, 'utf8')));
 const percent = (score) => (score === null || score === undefined ? '-' : String(Math.round(score * 100)));

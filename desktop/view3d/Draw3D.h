@@ -1,7 +1,7 @@
 #pragma once
-// The 3-D view window on the desktop: a Qt window around the engine, with the panel and the widget
+// The 3-D view window on the desktop: a Qt window around the engine, with its `Panel` and the widget
 // that shows the engine's image. The window is at once the engine object, as the scene expects; the
-// engine's SetImageSize gives the panel and the image's widget the image's size too.
+// engine's SetImageSize gives `Panel` and the image's widget the image's size too.
 
 #include <QFrame>
 #include <QWidget>
@@ -18,6 +18,6 @@ public:
     ImageWidget* ImageView;  // shows Image
 
 private:
-    // The image's new size, which the panel and the image's widget take, the widget shown.
+    // The image's new size, which `Panel` and the image's widget take, the widget shown.
     void FitWidgets(std::int32_t width, std::int32_t height);
 };

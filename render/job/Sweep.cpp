@@ -59,7 +59,7 @@ Problem Sweep::Set(std::string_view name, std::string_view from, std::string_vie
     if (Name == Coordinate && !(Whole(From) && Whole(To) && Whole(Step)))
         return Problem("--sweep coordinate: FROM, TO and STEP are whole numbers");
 
-    // FROM = TO is the one value, whatever the step.
+    // FROM = TO is the one value, whatever the step but 0, refused above.
     if (From == To) {
         Frames = 1;
         return {};

@@ -59,7 +59,7 @@ async function start(page) {
 const state = (page) =>
   page.evaluate(() => ({
     busy: document.getElementById('Image').getAttribute('aria-busy'),
-    coor: document.getElementById('EditCoor').value,
+    coordinate: document.getElementById('EditCoor').value,
     ended: !document.getElementById('Ended').hidden,
     viewShown: !document.getElementById('Draw3D').hidden,
     panelShown: !document.getElementById('ControlPanel').hidden,
@@ -153,9 +153,9 @@ test('Start draws every set as ormelin-render draws it, failing sets included', 
     await t.test(set.name, async () => {
       const expected = await rendered(set);
       const previous = await canvasPixels(page);
-      await typeInto(page, 'EditAlfa', set.alfa ?? '30');
-      await typeInto(page, 'EditBeta', set.beta ?? '20');
-      await typeInto(page, 'EditCoor', set.coor ?? '128');
+      await typeInto(page, 'EditAlfa', set.horizontal ?? '30');
+      await typeInto(page, 'EditBeta', set.vertical ?? '20');
+      await typeInto(page, 'EditCoor', set.coordinate ?? '128');
       await page.click(`#${{red: 'Red', green: 'Green', blue: 'Blue'}[set.axis ?? 'red']}Button`);
       await start(page);
       const drawn = await canvasPixels(page);
@@ -245,7 +245,7 @@ test('input given during a drawing waits for its end: a click, typed text, then 
   await page.click('#Button2');
   const during = await state(page);
   assert.equal(during.busy, 'true');
-  assert.equal(during.coor, '12');
+  assert.equal(during.coordinate, '12');
   assert.equal(during.focused, 'Button1');
   assert.ok(during.viewShown && !during.ended);
   await page.evaluate(() => {
@@ -253,7 +253,7 @@ test('input given during a drawing waits for its end: a click, typed text, then 
     window.releaseEnd();
   });
   const ended = await state(page);
-  assert.equal(ended.coor, '123');
+  assert.equal(ended.coordinate, '123');
   assert.ok(!ended.viewShown && !ended.panelShown && ended.ended);
   assert.equal(ended.repaints, 106, 'Exit came after the whole drawing');
   await page.close();
@@ -428,7 +428,7 @@ test('Save picture gives the raster as a PNG named by its parameters', async () 
   const {name, picture} = await savedPicture(page);
   assert.equal(name, 'ormelin-green-200-45-20.png');
   assert.deepEqual([picture.width, picture.height], [500, 500]);
-  assert.ok(picture.rgb.equals((await rendered({axis: 'green', coor: '200', alfa: '45'})).pixels));
+  assert.ok(picture.rgb.equals((await rendered({axis: 'green', coordinate: '200', horizontal: '45'})).pixels));
   // A Start that fails before it clears the raster leaves the picture, and its name, as they were.
   await typeInto(page, 'EditBeta', '1e400');
   await start(page);
@@ -451,14 +451,14 @@ test('a link opens with its texts and draws them, failing texts included', async
       query: '?axis=green&coordinate=200&horizontal=45',
       texts: ['200', '45', '20'],
       axis: 'GreenButton',
-      set: {axis: 'green', coor: '200', alfa: '45'},
+      set: {axis: 'green', coordinate: '200', horizontal: '45'},
     },
     {
       name: 'texts that fail',
       query: '?vertical=1e400',
       texts: ['128', '30', '1e400'],
       axis: 'RedButton',
-      set: {beta: '1e400'},
+      set: {vertical: '1e400'},
     },
     {
       name: 'unknown names and an axis that is none of the three',
@@ -521,7 +521,7 @@ test('a closed control panel comes back with its texts', async () => {
   await page.click('#ShowPanel');
   const now = await state(page);
   assert.ok(now.panelShown && !now.ended);
-  assert.equal(now.coor, '77');
+  assert.equal(now.coordinate, '77');
   assert.ok(await page.$eval('#ShowPanel', (button) => button.hidden));
   await page.close();
 });

@@ -77,9 +77,9 @@ async function openExplore({viewport = laptop} = {}) {
 
 const texts = (page) =>
   page.evaluate(() => ({
-    alfa: document.getElementById('EditAlfa').value,
-    beta: document.getElementById('EditBeta').value,
-    coor: document.getElementById('EditCoor').value,
+    horizontal: document.getElementById('EditAlfa').value,
+    vertical: document.getElementById('EditBeta').value,
+    coordinate: document.getElementById('EditCoor').value,
     axis: ['red', 'green', 'blue'].find(
       (axis) => document.getElementById(`${axis[0].toUpperCase()}${axis.slice(1)}Button`).checked,
     ),
@@ -124,7 +124,7 @@ test('a slider moved by keys or by the mouse writes its text and draws what Star
     for (const key of ['ArrowRight', 'ArrowRight', 'ArrowUp', 'PageUp', 'PageUp', 'ArrowLeft'])
       await page.keyboard.press(key);
     await settled(page);
-    assert.equal((await texts(page)).alfa, '52');
+    assert.equal((await texts(page)).horizontal, '52');
     assert.equal(await page.$eval('#SlideAlfaValue', (output) => output.value), '52');
     await holdsToRenderer(page, 'horizontal 52');
     await page.focus('#SlideCoor');
@@ -132,7 +132,7 @@ test('a slider moved by keys or by the mouse writes its text and draws what Star
     await page.focus('#SlideBeta');
     await page.keyboard.press('PageDown');
     await settled(page);
-    assert.deepEqual(await texts(page), {alfa: '52', beta: '10', coor: '255', axis: 'red'});
+    assert.deepEqual(await texts(page), {horizontal: '52', vertical: '10', coordinate: '255', axis: 'red'});
     await holdsToRenderer(page, 'coordinate 255, vertical 10');
   });
   await t.test('the mouse: a click on the track and a drag', async () => {
@@ -146,9 +146,12 @@ test('a slider moved by keys or by the mouse writes its text and draws what Star
     await page.mouse.up();
     await settled(page);
     const now = await texts(page);
-    assert.ok(Math.abs(Number(now.beta) + 15) <= 6 && /^-?\d+$/.test(now.beta), `vertical ${now.beta}`);
-    assert.ok(Math.abs(Number(now.coor) - 60) <= 6 && /^\d+$/.test(now.coor), `coordinate ${now.coor}`);
-    await holdsToRenderer(page, `vertical ${now.beta}, coordinate ${now.coor}`);
+    assert.ok(Math.abs(Number(now.vertical) + 15) <= 6 && /^-?\d+$/.test(now.vertical), `vertical ${now.vertical}`);
+    assert.ok(
+      Math.abs(Number(now.coordinate) - 60) <= 6 && /^\d+$/.test(now.coordinate),
+      `coordinate ${now.coordinate}`,
+    );
+    await holdsToRenderer(page, `vertical ${now.vertical}, coordinate ${now.coordinate}`);
   });
   await t.test('a drag goes on across values that fail; the box opens where the slider is let go on one', async () => {
     await typeInto(page, 'EditBeta', '20');
@@ -164,10 +167,10 @@ test('a slider moved by keys or by the mouse writes its text and draws what Star
     await page.mouse.up();
     await settled(page);
     assert.equal(await page.$eval('#ErrorBox', (box) => box.open), false);
-    await holdsToRenderer(page, `horizontal ${(await texts(page)).alfa}`);
+    await holdsToRenderer(page, `horizontal ${(await texts(page)).horizontal}`);
     // Up to the end of the vertical angle's track, where points fall outside the picture.
     const top = await trackPoint(page, 'SlideBeta', 90),
-      now = await trackPoint(page, 'SlideBeta', Number((await texts(page)).beta));
+      now = await trackPoint(page, 'SlideBeta', Number((await texts(page)).vertical));
     await page.mouse.move(now.x, now.y);
     await page.mouse.down();
     await page.mouse.move(top.x + 30, top.y, {steps: 6});
@@ -175,7 +178,7 @@ test('a slider moved by keys or by the mouse writes its text and draws what Star
     assert.equal(await page.$eval('#ErrorBox', (box) => box.open), false, 'an error box opened under the pointer');
     await page.mouse.up();
     await page.waitForSelector('#ErrorBox[open]');
-    assert.equal((await texts(page)).beta, '90');
+    assert.equal((await texts(page)).vertical, '90');
     const wanted = await holdsToRenderer(page, 'vertical 90');
     assert.equal(await page.$eval('#ErrorBoxMessage', (p) => p.textContent), wanted.message);
     await page.keyboard.press('Enter');
@@ -188,7 +191,7 @@ test('a slider moved by keys or by the mouse writes its text and draws what Star
     await page.keyboard.press('ArrowLeft');
     await page.keyboard.press('ArrowLeft');
     await page.waitForSelector('#ErrorBox[open]');
-    assert.equal((await texts(page)).alfa, '0');
+    assert.equal((await texts(page)).horizontal, '0');
     const wanted = await holdsToRenderer(page, 'horizontal 0');
     assert.equal(await page.$eval('#ErrorBoxMessage', (p) => p.textContent), wanted.message);
     await page.keyboard.press('Enter');
@@ -245,7 +248,7 @@ test('a fast drag ends on its last value, and every picture shown on the way is 
   );
   const last = passed.at(-1);
   assert.equal(shownValues.at(-1), last, "the last picture is not the last value's");
-  assert.equal((await texts(page)).alfa, last);
+  assert.equal((await texts(page)).horizontal, last);
   await holdsToRenderer(page, `horizontal ${last}`);
   await page.close();
 });
@@ -293,7 +296,7 @@ const presets = [
     options: [],
     sweep: ['horizontal', '1', '360', '1'],
     last: 359,
-    box: 'alfa',
+    box: 'horizontal',
     value: (k) => String(1 + k),
   },
   {
@@ -302,7 +305,7 @@ const presets = [
     options: ['--axis', 'blue'],
     sweep: ['coordinate', '0', '255', '1'],
     last: 255,
-    box: 'coor',
+    box: 'coordinate',
     value: String,
   },
 ];

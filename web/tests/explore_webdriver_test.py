@@ -49,8 +49,8 @@ PRESETS = [
 ]
 
 # A sweep's parameter: its text in view(), its box and its slider.
-SWEPT = {'horizontal': ('alfa', 'EditAlfa', 'SlideAlfa'), 'vertical': ('beta', 'EditBeta', 'SlideBeta'),
-         'coordinate': ('coor', 'EditCoor', 'SlideCoor')}
+SWEPT = {'horizontal': ('horizontal', 'EditAlfa', 'SlideAlfa'), 'vertical': ('vertical', 'EditBeta', 'SlideBeta'),
+         'coordinate': ('coordinate', 'EditCoor', 'SlideCoor')}
 
 # Notes the slider's values as the page is told of them, to see where a drag took it.
 WATCH_SLIDES = '''
@@ -89,7 +89,7 @@ class ExploreTest(helpers.Driving, unittest.TestCase):
     def view(self):
         return driver.execute_script('''
           const value = (id) => document.getElementById(id).value;
-          return {alfa: value('EditAlfa'), beta: value('EditBeta'), coor: value('EditCoor'),
+          return {horizontal: value('EditAlfa'), vertical: value('EditBeta'), coordinate: value('EditCoor'),
                   axis: ['red', 'green', 'blue'].find((axis) =>
                     document.getElementById(axis[0].toUpperCase() + axis.slice(1) + 'Button').checked)};''')
 
@@ -105,8 +105,8 @@ class ExploreTest(helpers.Driving, unittest.TestCase):
         self.assertEqual(values, [text] * 3, 'the slider, its box and its number')
         view = self.view()
         # The link follows once the newest value's drawing is on the screen.
-        link = '?' + urllib.parse.urlencode({'axis': view['axis'], 'coordinate': view['coor'],
-                                             'horizontal': view['alfa'], 'vertical': view['beta']})
+        link = '?' + urllib.parse.urlencode({'axis': view['axis'], 'coordinate': view['coordinate'],
+                                             'horizontal': view['horizontal'], 'vertical': view['vertical']})
         self.wait_for(f'the drawing of {text}', f'return location.search === {link!r}', 20)
         pixels, message = helpers.rendered(**view)
         self.assertShows(pixels, f'{slider} at {text}')

@@ -27,7 +27,10 @@ const bundle = fileURLToPath(new URL('../tools/bundle.mjs', import.meta.url));
 const versionOf = (folder) => /const version = '([0-9a-f]+)'/.exec(readFileSync(join(folder, 'sw.js'), 'utf8'))[1];
 
 // The defaults, and a drawing that stops with an error after part of the picture is drawn.
-const sets = [{name: 'the defaults'}, {name: 'a scan line out of range', alfa: '-720', beta: '89.99999999999999'}];
+const sets = [
+  {name: 'the defaults'},
+  {name: 'a scan line out of range', horizontal: '-720', vertical: '89.99999999999999'},
+];
 
 let browser;
 const servers = [];
@@ -51,9 +54,9 @@ const ready = async (page) => {
 // Types a set in, presses Start and holds the canvas and the error box to ormelin-render's.
 async function drawsAsRenderer(page, set) {
   const expected = await rendered(set);
-  await typeInto(page, 'EditAlfa', set.alfa ?? '30');
-  await typeInto(page, 'EditBeta', set.beta ?? '20');
-  await typeInto(page, 'EditCoor', set.coor ?? '128');
+  await typeInto(page, 'EditAlfa', set.horizontal ?? '30');
+  await typeInto(page, 'EditBeta', set.vertical ?? '20');
+  await typeInto(page, 'EditCoor', set.coordinate ?? '128');
   await page.click('#Button1');
   await page.waitForSelector('#Image[aria-busy="false"]');
   assert.ok(

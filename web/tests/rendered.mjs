@@ -3,11 +3,11 @@ import assert from 'node:assert/strict';
 import {execFile} from 'node:child_process';
 
 // Its picture (RGB rows) and its message, for the same texts.
-export function rendered({alfa = '30', beta = '20', coor = '128', axis = 'red'}) {
+export function rendered({horizontal = '30', vertical = '20', coordinate = '128', axis = 'red'}) {
   return new Promise((done, fail) => {
     execFile(
       process.env.ORMELIN_RENDER,
-      ['--horizontal', alfa, '--vertical', beta, '--coordinate', coor, '--axis', axis, '-o', '-'],
+      ['--horizontal', horizontal, '--vertical', vertical, '--coordinate', coordinate, '--axis', axis, '-o', '-'],
       {encoding: 'buffer', maxBuffer: 4 << 20},
       (error, stdout, stderr) => {
         if (error && error.code !== 1) return fail(error);

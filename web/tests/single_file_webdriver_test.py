@@ -19,7 +19,7 @@ import webdriver_test as helpers
 
 SETS = [
     {'name': 'the defaults'},
-    {'name': 'a scan line out of range', 'alfa': '-720', 'beta': '89.99999999999999'},
+    {'name': 'a scan line out of range', 'horizontal': '-720', 'vertical': '89.99999999999999'},
 ]
 
 driver = page = None
@@ -34,9 +34,9 @@ class SingleFileTest(helpers.Driving, unittest.TestCase):
         for case in SETS:
             with self.subTest(case['name']):
                 pixels, message = helpers.rendered(**case)
-                self.type_into('EditAlfa', case.get('alfa', '30'))
-                self.type_into('EditBeta', case.get('beta', '20'))
-                self.type_into('EditCoor', case.get('coor', '128'))
+                self.type_into('EditAlfa', case.get('horizontal', '30'))
+                self.type_into('EditBeta', case.get('vertical', '20'))
+                self.type_into('EditCoor', case.get('coordinate', '128'))
                 driver.execute_script(helpers.WATCH_BUSY)
                 driver.find_element(By.ID, 'Button1').click()
                 self.wait_for('the drawing to end', "return busyChanges.join() === 'true,false'")

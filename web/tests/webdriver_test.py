@@ -75,9 +75,9 @@ def start_xvfb():
     return xvfb
 
 
-def rendered(alfa='30', beta='20', coor='128', axis='red', **_):
+def rendered(horizontal='30', vertical='20', coordinate='128', axis='red', **_):
     """ormelin-render's picture (RGB rows) and its message, for the same texts."""
-    run = subprocess.run([render, '--horizontal', alfa, '--vertical', beta, '--coordinate', coor, '--axis', axis,
+    run = subprocess.run([render, '--horizontal', horizontal, '--vertical', vertical, '--coordinate', coordinate, '--axis', axis,
                           '-o', '-'], capture_output=True, check=False)
     if run.returncode not in (0, 1):
         raise RuntimeError(f'ormelin-render exited with {run.returncode}: {run.stderr.decode()}')
@@ -238,9 +238,9 @@ class PageTest(Driving, unittest.TestCase):
                     self.setUp()
                 pixels, message = rendered(**case)
                 before = self.canvas()
-                self.type_into('EditAlfa', case.get('alfa', '30'))
-                self.type_into('EditBeta', case.get('beta', '20'))
-                self.type_into('EditCoor', case.get('coor', '128'))
+                self.type_into('EditAlfa', case.get('horizontal', '30'))
+                self.type_into('EditBeta', case.get('vertical', '20'))
+                self.type_into('EditCoor', case.get('coordinate', '128'))
                 driver.find_element(By.ID, case.get('axis', 'red').capitalize() + 'Button').click()
                 self.start()
                 after = self.canvas()
@@ -287,7 +287,7 @@ class PageTest(Driving, unittest.TestCase):
 
     def test_a_link_opens_with_its_texts_and_draws_them(self):
         for query, texts, pixels in [
-                ('?axis=green&coordinate=200&horizontal=45', ['200', '45', '20'], rendered('45', coor='200', axis='green')[0]),
+                ('?axis=green&coordinate=200&horizontal=45', ['200', '45', '20'], rendered('45', coordinate='200', axis='green')[0]),
                 ('?vertical=1e400&colour=red', ['128', '30', '1e400'], WHITE)]:
             with self.subTest(query):
                 driver.get(address + query)
@@ -311,7 +311,7 @@ class PageTest(Driving, unittest.TestCase):
         self.wait_for('the picture to be saved', 'return window.saved !== null', 20)
         saved = self.js('window.saved')
         self.assertEqual(saved['name'], 'ormelin-blue-0-30-20.png')
-        self.assertEqual(png_pixels(base64.b64decode(saved['png'])), (500, 500, rendered(coor='0', axis='blue')[0]))
+        self.assertEqual(png_pixels(base64.b64decode(saved['png'])), (500, 500, rendered(coordinate='0', axis='blue')[0]))
 
     def test_exit_ends_the_program(self):
         driver.find_element(By.ID, 'Button2').click()

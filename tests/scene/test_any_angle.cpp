@@ -251,13 +251,13 @@ TEST_F(AnyAngle, WholeDrawingsFailOnlyWithTheSystemMessagesAndKeepWhatWasDrawnBe
 TEST_F(AnyAngle, TypedAnglesFailOnlyWithTheSystemMessages) {
     const char* texts[] = {"nan",   "NaN",   "inf", "-inf", "1e400", "-1e400", "-0",  "0",    " -30 ", "1e-400", "1e21",
                            "1e300", "0x1p3", "",    " ",    "90",    "1e-160", "$FF", "12,5", "1.5e1", "360.",   ".5"};
-    for (const char* alfa : texts) {
-        for (const char* beta : {"20", "nan", "1e400", "-0", "120"}) {
+    for (const char* horizontal : texts) {
+        for (const char* vertical : {"20", "nan", "1e400", "-0", "120"}) {
             SceneParameters p;
             try {
-                p = ReadParameters(alfa, beta, "128", true, false, false);
+                p = ReadParameters(horizontal, vertical, "128", true, false, false);
             } catch (const SystemError& error) {
-                EXPECT_STREQ(error.what(), Msg::Overflow) << alfa << ", " << beta;
+                EXPECT_STREQ(error.what(), Msg::Overflow) << horizontal << ", " << vertical;
                 continue;
             }
             Draw(p);
