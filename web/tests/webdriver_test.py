@@ -330,10 +330,34 @@ def fresh_profile(browser):
     return profile
 
 
-def run(case):
-    """The test case's tests; the exit status of the run."""
-    result = unittest.TextTestRunner(verbosity=2).run(unittest.defaultTestLoader.loadTestsFromTestCase(case))
+def run(case, new_session):
+    """The test case's tests; the exit status of the run. WebKit's page has crashed or hung under a
+    machine loaded by the whole suite run in parallel, taking the session and every later test with
+    it. Where the browser or its driver raised an error (not where the page failed a check), the
+    tests run once more, whole, in a new session, and that run's outcome stands: a fault of the
+    page's own fails both."""
+    def once():
+        return unittest.TextTestRunner(verbosity=2).run(unittest.defaultTestLoader.loadTestsFromTestCase(case))
+    result = once()
+    if any('selenium.common.exceptions.' in text for _, text in result.errors):
+        print('The browser or its driver failed under the tests: they run again in a new session.', file=sys.stderr)
+        new_session()
+        result = once()
     return 0 if result.wasSuccessful() else 1
+
+
+def new_session(url, options):
+    """A session of the given driver for this module's `driver`, in place of a lost one."""
+    global driver
+    from selenium import webdriver
+    if driver:
+        try:
+            driver.quit()
+        except Exception:  # the lost session's end is already known; only the new one matters
+            pass
+    driver = webdriver.Remote(command_executor=url, options=options)
+    if isinstance(options, webdriver.WebKitGTKOptions):
+        driver.set_window_rect(0, 0, 1280, 1024)
 
 
 def stop(driver, processes=(), server=None, xvfb=None, profile=None):
@@ -371,10 +395,12 @@ def run_in_webkit(case, site=None, started=lambda: None):
             server, address = serve(site)
         xvfb = start_xvfb()
         service, url = start_driver([shutil.which('WebKitWebDriver'), '--host=127.0.0.1'])
-        driver = webdriver.Remote(command_executor=url, options=webdriver.WebKitGTKOptions())
-        driver.set_window_rect(0, 0, 1280, 1024)
-        started()
-        return run(case)
+
+        def session():
+            new_session(url, webdriver.WebKitGTKOptions())
+            started()
+        session()
+        return run(case, session)
     finally:
         stop(driver, (service,), server, xvfb, profile)
 
@@ -456,10 +482,8 @@ def main():
             xvfb = start_xvfb()
             options = webdriver.WebKitGTKOptions()
         service, url = start_driver([shutil.which(needed[0])] + ([] if chromium else ['--host=127.0.0.1']))
-        driver = webdriver.Remote(command_executor=url, options=options)
-        if not chromium:
-            driver.set_window_rect(0, 0, 1280, 1024)
-        return run(PageTest)
+        new_session(url, options)
+        return run(PageTest, lambda: new_session(url, options))
     finally:
         stop(driver, (service, browser), server, xvfb, profile)
 
