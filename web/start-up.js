@@ -34,10 +34,10 @@ function show() {
   notice.hidden = false;
 }
 
-// An address as a person reads it: a space as a space, not %20.
+// An address as a person reads it: a space as a space and a comma as a comma, not %20 and %2C.
 function readable(address) {
   try {
-    return decodeURI(address);
+    return decodeURIComponent(address);
   } catch {
     return address;
   }

@@ -191,7 +191,7 @@ test('the zip holds the single file beside the folder; the folder opened from di
     const file = pathToFileURL(join(unpacked, 'ormelin.html')).href;
     assert.equal(links.length, 1, what);
     assert.equal(links[0][0], file, what);
-    assert.equal(links[0][1], decodeURI(file), `${what}: the address as a person reads it`);
+    assert.equal(links[0][1], decodeURIComponent(file), `${what}: the address as a person reads it`);
     assert.ok(existsSync(fileURLToPath(links[0][0])), what);
     // Nothing of the notice runs out of its box, the long address included.
     const outside = await page.evaluate(() => {
