@@ -87,8 +87,23 @@ async function works(frame, what) {
   assert.ok(pixels.equals(expected.pixels), `${what}: ${differences(pixels, expected.pixels)}`);
 }
 
+// What of the notice runs out of its box (a long address, what the browser said), or makes the box or
+// the page scroll sideways.
+const outsideItsBox = (frame) =>
+  frame.evaluate(() => {
+    const box = document.getElementById('CannotStart');
+    const edge = box.getBoundingClientRect();
+    return [...box.querySelectorAll('*')]
+      .filter((element) =>
+        [...element.getClientRects()].some((r) => r.left < edge.left - 0.5 || r.right > edge.right + 0.5),
+      )
+      .map((element) => element.outerHTML.slice(0, 80))
+      .concat(box.scrollWidth > box.clientWidth ? ['the box scrolls sideways'] : [])
+      .concat(document.documentElement.scrollWidth > innerWidth ? ['the page scrolls sideways'] : []);
+  });
+
 // The page cannot start: the notice stands with the words of CASE alone, Start stays disabled, and
-// it names nothing that is not handed out.
+// it names nothing that is not handed out, all of it inside its box.
 async function says(frame, what, shownCase) {
   await frame.waitForFunction(() => document.readyState === 'complete');
   const seen = await notice(frame);
@@ -96,6 +111,7 @@ async function says(frame, what, shownCase) {
   assert.deepEqual(seen.cases, [shownCase], what);
   assert.doesNotMatch(seen.text, /serve-web/, what);
   assert.equal(await frame.evaluate(() => document.getElementById('Button1').disabled), true, what);
+  assert.deepEqual(await outsideItsBox(frame), [], what);
   return seen;
 }
 
@@ -104,16 +120,20 @@ test("in a learning platform's frame the page works, or says how to embed it", a
   // cannot load its parts, while the single file has them all within itself.
   const cases = [
     {sandbox: 'allow-scripts', form: 'site', expect: 'frame'},
+    // A host that lets any page load its files (GitHub Pages does): the modules load, the worker not.
+    {sandbox: 'allow-scripts', form: 'site', headers: {'Access-Control-Allow-Origin': '*'}, expect: 'frame'},
     {sandbox: 'allow-scripts', form: 'single file', expect: 'works'},
     {sandbox: 'allow-scripts allow-same-origin', form: 'site', expect: 'works'},
     {sandbox: null, form: 'site', expect: 'works'},
   ];
   const host = join(scratch, 'host');
   mkdirSync(host, {recursive: true});
-  for (const [n, {sandbox, form, expect}] of cases.entries()) {
-    const what = `${form} in a frame ${sandbox === null ? 'without a sandbox' : `with sandbox="${sandbox}"`}`;
+  for (const [n, {sandbox, form, headers = {}, expect}] of cases.entries()) {
+    const what =
+      `${form} in a frame ${sandbox === null ? 'without a sandbox' : `with sandbox="${sandbox}"`}` +
+      Object.entries(headers).map(([name, value]) => `, served with ${name}: ${value}`);
     await t.test(what, async () => {
-      const src = await forms[form]();
+      const src = await forms[form](headers);
       // The platform's page, on a host of its own, with the snippet the README gives.
       const sandboxed = sandbox === null ? '' : ` sandbox="${sandbox}"`;
       writeFileSync(
@@ -193,20 +213,6 @@ test('the zip holds the single file beside the folder; the folder opened from di
     assert.equal(links[0][0], file, what);
     assert.equal(links[0][1], decodeURIComponent(file), `${what}: the address as a person reads it`);
     assert.ok(existsSync(fileURLToPath(links[0][0])), what);
-    // Nothing of the notice runs out of its box, the long address included.
-    const outside = await page.evaluate(() => {
-      const box = document.getElementById('CannotStart');
-      const edge = box.getBoundingClientRect();
-      return [...box.querySelectorAll('*')]
-        .filter((element) => element.getClientRects().length > 0)
-        .filter((element) =>
-          [...element.getClientRects()].some((r) => r.left < edge.left - 0.5 || r.right > edge.right + 0.5),
-        )
-        .map((element) => element.outerHTML.slice(0, 80))
-        .concat(box.scrollWidth > box.clientWidth ? ['the box scrolls sideways'] : [])
-        .concat(document.documentElement.scrollWidth > innerWidth ? ['the page scrolls sideways'] : []);
-    });
-    assert.deepEqual(outside, [], what);
     // The file it names is the whole program.
     await Promise.all([page.waitForNavigation(), page.click('#CannotStart a.address')]);
     assert.equal(page.url(), file);
