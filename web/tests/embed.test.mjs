@@ -8,7 +8,7 @@
 import {after, before, test} from 'node:test';
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
-import {existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync} from 'node:fs';
+import {cpSync, existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath, pathToFileURL} from 'node:url';
@@ -176,6 +176,19 @@ test('under a Content-Security-Policy the page works, or says which policy it ne
       });
     }
   }
+});
+
+test('a site whose modules do not all load says to reload it', async () => {
+  // A host that lost one file, or a network that broke off.
+  const broken = join(scratch, 'broken');
+  cpSync(site, broken, {recursive: true});
+  rmSync(join(broken, 'sliders.js'));
+  const page = await browser.newPage();
+  await page.setViewport({width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
+  await page.goto(await serve(broken));
+  const {text} = await says(page, 'a module missing', 'load');
+  assert.match(text, /Reload the page/);
+  await page.close();
 });
 
 test('the zip holds the single file beside the folder; the folder opened from disk works or leads to it', async () => {
