@@ -13,6 +13,7 @@ import {tmpdir} from 'node:os';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath, pathToFileURL} from 'node:url';
 import {driversOrSkip} from './drivers.mjs';
+import {axeViolations} from './axe.mjs';
 import {canvasPixels, differences} from './canvas.mjs';
 import {rendered} from './rendered.mjs';
 import {serve as serveFolder} from './serve.mjs';
@@ -103,7 +104,7 @@ const outsideItsBox = (frame) =>
   });
 
 // The page cannot start: the notice stands with the words of CASE alone, Start stays disabled, and
-// it names nothing that is not handed out, all of it inside its box.
+// it names nothing that is not handed out, all of it inside its box, axe-core finding nothing.
 async function says(frame, what, shownCase) {
   await frame.waitForFunction(() => document.readyState === 'complete');
   const seen = await notice(frame);
@@ -112,6 +113,7 @@ async function says(frame, what, shownCase) {
   assert.doesNotMatch(seen.text, /serve-web/, what);
   assert.equal(await frame.evaluate(() => document.getElementById('Button1').disabled), true, what);
   assert.deepEqual(await outsideItsBox(frame), [], what);
+  assert.deepEqual(await axeViolations(frame), [], what);
   return seen;
 }
 
