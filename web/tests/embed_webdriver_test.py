@@ -47,6 +47,16 @@ return {
 };
 '''
 
+# What of the notice runs out of its box (a long address, what the browser said), or scrolls sideways.
+OUTSIDE = '''
+const box = document.getElementById('CannotStart'), edge = box.getBoundingClientRect();
+return [...box.querySelectorAll('*')]
+  .filter((element) => [...element.getClientRects()].some((r) => r.left < edge.left - 0.5 || r.right > edge.right + 0.5))
+  .map((element) => element.outerHTML.slice(0, 80))
+  .concat(box.scrollWidth > box.clientWidth ? ['the box scrolls sideways'] : [])
+  .concat(document.documentElement.scrollWidth > innerWidth ? ['the page scrolls sideways'] : []);
+'''
+
 
 def serve(folder, headers=None):
     """FOLDER on a host of its own, with HEADERS on every answer."""
@@ -81,27 +91,33 @@ class EmbedTest(helpers.Driving, unittest.TestCase):
         self.assertTrue(canvas == pixels, f'{what}: {helpers.differences(canvas, pixels)}')
 
     def says(self, what, case):
-        """The notice stands with the words of CASE alone, Start stays disabled, and nothing that is not
-        handed out is named."""
+        """The notice stands with the words of CASE alone, Start stays disabled, nothing that is not
+        handed out is named, and all of it is inside its box."""
         self.wait_for(f'{what}: the page to be read', "return document.readyState === 'complete'", 30)
         seen = driver.execute_script(NOTICE)
         self.assertTrue(seen['shown'], f'{what}: no notice')
         self.assertEqual(seen['cases'], [case], what)
         self.assertNotIn('serve-web', seen['text'], what)
         self.assertTrue(self.js("document.getElementById('Button1').disabled"), what)
+        self.assertEqual(driver.execute_script(OUTSIDE), [], f'{what}: out of the notice\'s box')
         return seen
 
     def test_in_a_learning_platforms_frame_the_page_works_or_says_how_to_embed_it(self):
         host = os.path.join(scratch, 'host')
         os.makedirs(host, exist_ok=True)
-        for n, (sandbox, form, expect) in enumerate([
-            ('allow-scripts', 'site', 'frame'),
-            ('allow-scripts', 'single file', 'works'),
-            ('allow-scripts allow-same-origin', 'site', 'works'),
+        # The frame's sandbox, the form of the page, the host's headers, and what follows: without
+        # allow-same-origin the site cannot load its parts (its modules, or, from a host that lets any
+        # page load its files, its worker), while the single file has them all within itself.
+        for n, (sandbox, form, headers, expect) in enumerate([
+            ('allow-scripts', 'site', {}, 'frame'),
+            ('allow-scripts', 'site', {'Access-Control-Allow-Origin': '*'}, 'frame'),
+            ('allow-scripts', 'single file', {}, 'works'),
+            ('allow-scripts allow-same-origin', 'site', {}, 'works'),
         ]):
-            what = f'{form} in a frame with sandbox="{sandbox}"'
+            what = f'{form} in a frame with sandbox="{sandbox}"' + ''.join(f', served with {k}: {v}'
+                                                                          for k, v in headers.items())
             with self.subTest(what):
-                src = form_address(form)
+                src = form_address(form, headers)
                 pathlib.Path(host, f'lesson-{n}.html').write_text(
                     '<!doctype html><title>Lesson</title><h1>The colour cube</h1>\n'
                     f'<iframe src="{src}" title="Ormelin" width="1000" height="700" style="border: 0" '
@@ -144,12 +160,6 @@ class EmbedTest(helpers.Driving, unittest.TestCase):
             return
         links = self.says('the folder', 'folder')['links']
         self.assertEqual(links, [[file, urllib.parse.unquote(file)]])
-        outside = driver.execute_script('''
-            const box = document.getElementById('CannotStart'), edge = box.getBoundingClientRect();
-            return [...box.querySelectorAll('*')].filter((element) => [...element.getClientRects()]
-                .some((r) => r.left < edge.left - 0.5 || r.right > edge.right + 0.5))
-              .map((element) => element.outerHTML.slice(0, 80));''')
-        self.assertEqual(outside, [])
         driver.find_element(helpers.By.CSS_SELECTOR, '#CannotStart a.address').click()
         self.wait_for('ormelin.html', f"return location.href === {file!r}", 30)
         self.works('ormelin.html, from the folder\'s notice')
