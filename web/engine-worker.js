@@ -3,14 +3,7 @@
 // a file on disk needs (browsers refuse a file's workers). Either is a classic script that the build
 // step makes of worker.js and the modules it imports (tools/bundle.mjs).
 import {control} from './controls.js';
-import {withFullStop} from './error-box.js';
-
-// The engine could not be loaded: a page opened as a file, say, where browsers refuse workers.
-export function cannotStart(reason) {
-  const notice = control('CannotStart');
-  notice.querySelector('.reason').textContent = withFullStop(reason);
-  notice.hidden = false;
-}
+import {cannotStart} from './start-up.js';
 
 export class EngineWorker {
   // onMessage(data), onError(event): the worker's messages and its failures.

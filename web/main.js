@@ -5,7 +5,7 @@ import {openLink} from './address.js';
 import {offerPanel} from './control-panel.js';
 import {axisButtons, control, parameters} from './controls.js';
 import {copyLink} from './copy-link.js';
-import {cannotStart, EngineWorker} from './engine-worker.js';
+import {EngineWorker} from './engine-worker.js';
 import {showError} from './error-box.js';
 import {endProgram, offerReload} from './exit.js';
 import {Explorer} from './explorer.js';
@@ -15,6 +15,7 @@ import {MessageType} from './protocol.js';
 import {shownView} from './raster.js';
 import {savePicture} from './save-picture.js';
 import {Start} from './start.js';
+import {cannotStart} from './start-up.js';
 
 // Sizes the picture; index.html defines it in an inline script, so that it runs before the first paint.
 const fitPicture = () => window.fitPicture();

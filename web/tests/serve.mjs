@@ -1,5 +1,7 @@
 // A static server for the site on 127.0.0.1: what any web host does with the folder, and no more.
 //   node serve.mjs SITE [PORT]   prints the address, serves until stopped
+// The tests may give it headers of their own for every file it serves (a Content-Security-Policy, as
+// a host of a learning platform sends one).
 // Every request is answered: a target or Host it cannot read is a 400, a file outside the site (links
 // resolved) or anything but a regular file a 404, a method other than GET and HEAD a 405, and a fault
 // of its own a 500, logged on standard error; none of them ends the server.
@@ -117,8 +119,9 @@ async function siteFile(root, path) {
   }
 }
 
-// Resolves with the server and its address once it listens; port 0 takes a free one.
-export function serve(site, port = 0) {
+// Resolves with the server and its address once it listens; port 0 takes a free one. `headers` are
+// sent with every file served.
+export function serve(site, port = 0, {headers = {}} = {}) {
   const root = resolve(site);
   // The Host header is checked here, with the other parts of the request, so that its 400 carries the
   // same headers as every other answer.
@@ -144,6 +147,7 @@ export function serve(site, port = 0) {
         'Content-Type': file.type,
         'Content-Length': file.body.length,
         'Cache-Control': 'no-cache',
+        ...headers,
       });
       response.end(request.method === 'HEAD' ? undefined : file.body);
     } catch (error) {

@@ -2,7 +2,10 @@
 //   node bundle.mjs site STAGE SITE             the folder for a web host, versioned by its content
 //   node bundle.mjs single STAGE ENGINE OUT     the whole program in one HTML file (ENGINE: the engine
 //                                               built with its WebAssembly inside, a classic script)
-//   node bundle.mjs zip SITE OUT FOLDER         SITE as a zip archive holding FOLDER/
+//   node bundle.mjs zip SITE OUT FOLDER [FILE...]
+//                                               SITE as a zip archive holding FOLDER/, and each FILE
+//                                               beside it (the single file, which the folder's page
+//                                               names when it is opened from disk)
 //
 // The site's version is one hash over every staged file, its name and its bytes. The page asks for
 // every other file with ?v=VERSION, the service worker keeps them in a cache of that name and checks
@@ -11,7 +14,7 @@
 // modules' imports of each other are versioned too, so that a module is never loaded under two names.
 import {createHash} from 'node:crypto';
 import {mkdirSync, readdirSync, readFileSync, renameSync, rmSync, statSync, writeFileSync} from 'node:fs';
-import {dirname, join, relative, sep} from 'node:path';
+import {basename, dirname, join, relative, sep} from 'node:path';
 import {deflateRawSync} from 'node:zlib';
 
 const mark = '@ORMELIN_BUILD@';
@@ -213,16 +216,20 @@ function crc32(bytes) {
 
 // A plain zip (deflated entries, no extra fields), dated at a fixed time, so that the same site gives
 // the same bytes.
-function zip(folder, out, top) {
+function zip(folder, out, top, ...besides) {
   const local = [],
     central = [];
   let offset = 0;
   const dosTime = 0,
     dosDate = ((2026 - 1980) << 9) | (12 << 5) | 16; // 2026-12-16, the release's date
-  for (const name of filesUnder(folder)) {
-    const data = readFileSync(join(folder, name));
+  const entries = [
+    ...filesUnder(folder).map((name) => [`${top}/${name}`, join(folder, name)]),
+    ...besides.map((file) => [basename(file), file]),
+  ];
+  for (const [name, file] of entries) {
+    const data = readFileSync(file);
     const packed = deflateRawSync(data, {level: 9});
-    const path = Buffer.from(`${top}/${name}`);
+    const path = Buffer.from(name);
     const fields = (header) => {
       header.writeUInt16LE(20, 4); // version needed: deflate
       header.writeUInt16LE(0x0800, 6); // names in UTF-8
@@ -258,7 +265,8 @@ function zip(folder, out, top) {
 }
 
 const [command, ...operands] = process.argv.slice(2);
-const commands = {site: [site, 2], single: [single, 3], zip: [zip, 3]};
-if (!commands[command] || operands.length !== commands[command][1])
-  fail('usage: bundle.mjs site STAGE SITE | single STAGE ENGINE OUT | zip SITE OUT FOLDER');
+// Each command with its least and most operands.
+const commands = {site: [site, 2, 2], single: [single, 3, 3], zip: [zip, 3, Infinity]};
+if (!commands[command] || operands.length < commands[command][1] || operands.length > commands[command][2])
+  fail('usage: bundle.mjs site STAGE SITE | single STAGE ENGINE OUT | zip SITE OUT FOLDER [FILE...]');
 commands[command][0](...operands);
