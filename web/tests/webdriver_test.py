@@ -212,7 +212,7 @@ class PageTest(Driving, unittest.TestCase):
     def setUp(self):
         driver.get(address)
         self.wait_for('Start to be enabled once the engine is ready',
-                      "return !document.getElementById('Button1').disabled")
+                      "return document.documentElement.dataset.engine === 'ready'")
 
     def test_the_page_starts_as_the_desktop_program_starts(self):
         shown = driver.execute_script('''
@@ -291,7 +291,7 @@ class PageTest(Driving, unittest.TestCase):
                 ('?vertical=1e400&colour=red', ['128', '30', '1e400'], WHITE)]:
             with self.subTest(query):
                 driver.get(address + query)
-                self.wait_for('the drawing of the link', "return !document.getElementById('Button1').disabled && "
+                self.wait_for('the drawing of the link', "return document.documentElement.dataset.engine === 'ready' && "
                               "document.getElementById('Image').getAttribute('aria-busy') === 'false' && "
                               "(window.performance.now() > 0)")
                 self.wait_for('the link to be drawn', "return document.getElementById('ErrorBox').open || "
