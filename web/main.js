@@ -36,11 +36,9 @@ const input = new InputQueue(
       parameters.horizontal.edit,
       parameters.vertical.edit,
       ...['ShowPanel', 'SavePicture', 'CopyLink', 'FullScreen', 'ExploreCaption'].map(control),
-      ...explore.querySelectorAll('.explore-body input, .explore-body select, .explore-body button'),
-    ].filter(
-      (c) =>
-        !c.disabled && c.tabIndex >= 0 && !c.closest('[hidden]') && !c.closest('details:not([open]) > .explore-body'),
-    ),
+      // The sliders' steps are for a finger, out of the tab order.
+      ...explore.querySelectorAll('.explore-body input, .explore-body select, .explore-body button:not(.fine-step)'),
+    ].filter((c) => !c.disabled && !c.closest('[hidden]') && !c.closest('details:not([open]) > .explore-body')),
   // Exit and the view window's close box end the program at once while a slow Start is shown (the
   // drawing itself has long ended, and only its showing is drawn out) and while a Start waits for the
   // engine to load. Their clicks pass, and Enter or Space on Exit; any other key waits.
