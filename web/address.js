@@ -2,17 +2,24 @@
 // written after each drawing that stands.
 import {axisButtons, parameters} from './controls.js';
 
-// A link's view goes into the boxes as if typed; what it lacks or names wrongly keeps its default.
-// True when it named anything, so that the view is drawn once the engine is ready.
+// A link's view goes into the boxes as if typed; what it lacks or names wrongly keeps its default. A
+// name given twice counts as last given, as the renderer's options do; blanks around the axis's name
+// do not count. True when it named anything, so that the view is drawn once the engine is ready.
 export function openLink() {
   const link = new URLSearchParams(location.search);
+  const last = (name) => {
+    const all = link.getAll(name);
+    return all.length ? all[all.length - 1] : null;
+  };
   let named = false;
   for (const [name, {edit}] of Object.entries(parameters)) {
-    if (!link.has(name)) continue;
-    edit.value = link.get(name);
+    const text = last(name);
+    if (text === null) continue;
+    edit.value = text;
     named = true;
   }
-  const axis = axisButtons[(link.get('axis') || '').toLowerCase()];
+  const axisName = (last('axis') || '').trim().toLowerCase();
+  const axis = Object.prototype.hasOwnProperty.call(axisButtons, axisName) ? axisButtons[axisName] : null;
   if (axis) {
     axis.checked = true;
     named = true;

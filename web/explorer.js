@@ -28,10 +28,12 @@ export class Explorer {
   // engine: the worker; isDrawing(): true while a Start draws; fitPicture(): the picture fitted anew.
   constructor({engine, isDrawing, fitPicture}) {
     Object.assign(this, {engine, isDrawing});
+    this.showsFrameMessage = false; // the player's message is a frame's
     // A slider's drawing: what Start draws for the boxes' texts, never while Start draws.
     this.sliders = new Sliders(Object.values(parameters), {
       draw: () => {
         this.player.interrupt();
+        this.frameMessage(''); // the frame gives way to the slider's picture
         engine.post(pictureRequest(currentView(), panelTexts()));
       },
       settled: (message) => {
@@ -49,7 +51,8 @@ export class Explorer {
         parameters[player.sweep.name].edit.value = text;
         this.sliders.followAll();
         holdsView(currentView());
-        if (message) playerMessage.textContent = `Frame ${k} (${player.sweep.name} ${text}): ${withFullStop(message)}`;
+        // A frame's message stands while its frame does: the next frame shows its own, or none.
+        this.frameMessage(message ? `Frame ${k} (${player.sweep.name} ${text}): ${withFullStop(message)}` : '');
       },
       changed: () => this.showPlayer(),
     }));
@@ -89,7 +92,16 @@ export class Explorer {
   // Start draws the boxes' texts as they are now: no frame or slider value waits to be shown.
   giveWayToStart() {
     this.player.interrupt();
+    this.frameMessage('');
     this.sliders.dropWaiting();
+  }
+
+  // The message of the frame shown, or '' when it has none or no frame stands; the player's other
+  // messages (a sweep that is none) stay until the sweep is taken up anew.
+  frameMessage(text) {
+    if (text === '' && !this.showsFrameMessage) return;
+    playerMessage.textContent = text;
+    this.showsFrameMessage = text !== '';
   }
 
   // A slider's picture from the worker.
@@ -133,6 +145,7 @@ export class Explorer {
       player.reset(null, null);
       this.showPlayer();
       playerMessage.textContent = withFullStop(sweep.reason);
+      this.showsFrameMessage = false;
       return false;
     }
     const texts = panelTexts();
@@ -142,21 +155,28 @@ export class Explorer {
       JSON.stringify(player.sweep) === JSON.stringify(sweep) &&
       JSON.stringify(player.texts) === JSON.stringify(texts);
     if (!same) {
-      if (!player.hasFrames(sweep)) playerMessage.textContent = ''; // a message of another sweep's frame
+      if (!player.hasFrames(sweep)) {
+        playerMessage.textContent = ''; // a message of another sweep's frame, or why the boxes made none
+        this.showsFrameMessage = false;
+      }
       player.reset(sweep, texts);
     }
     player.setLoop(loop.checked);
     return true;
   }
 
+  // The player's frames are drawn with the boxes' texts as they are now: a slider's value that waits
+  // to be drawn is not drawn after them, as it would stop the player.
   playOrPause() {
     if (this.player.playing) return this.player.pause();
     if (this.isDrawing() || !this.engine.running || !this.takeSweep()) return;
+    this.sliders.dropWaiting();
     this.player.play();
   }
 
   stepFrame(by) {
     if (this.isDrawing() || !this.engine.running || !this.takeSweep()) return;
+    this.sliders.dropWaiting();
     this.player.step(by);
   }
 
@@ -169,6 +189,7 @@ export class Explorer {
     this.player.reset(null, null);
     this.showPlayer();
     playerMessage.textContent = '';
+    this.showsFrameMessage = false;
   }
 
   // A sweep's box edited by hand: the preset is "Your own" unless the boxes are one of the presets.

@@ -11,9 +11,10 @@ import {endProgram, offerReload} from './exit.js';
 import {Explorer} from './explorer.js';
 import {offerFullScreen} from './full-screen.js';
 import {InputQueue} from './input-queue.js';
+import {EngineWhenReady} from './loading.js';
 import {MessageType} from './protocol.js';
 import {shownView} from './raster.js';
-import {savePicture} from './save-picture.js';
+import {offerSave} from './save-picture.js';
 import {Start} from './start.js';
 import {cannotStart} from './start-up.js';
 
@@ -36,13 +37,14 @@ const input = new InputQueue(
       parameters.horizontal.edit,
       parameters.vertical.edit,
       ...['ShowPanel', 'SavePicture', 'CopyLink', 'FullScreen', 'ExploreCaption'].map(control),
-      ...explore.querySelectorAll('.explore-body input, .explore-body select, .explore-body button'),
+      // The sliders' steps are for a finger, out of the tab order.
+      ...explore.querySelectorAll('.explore-body input, .explore-body select, .explore-body button:not(.fine-step)'),
     ].filter((c) => !c.disabled && !c.closest('[hidden]') && !c.closest('details:not([open]) > .explore-body')),
-  // Exit and the view window's close box end the program at once while a slow Start is shown: the
-  // drawing itself has long ended, and only its showing is drawn out. Their clicks pass, and Enter or
-  // Space on Exit; any other key waits.
+  // Exit and the view window's close box end the program at once while a slow Start is shown (the
+  // drawing itself has long ended, and only its showing is drawn out) and while a Start waits for the
+  // engine to load. Their clicks pass, and Enter or Space on Exit; any other key waits.
   (event) =>
-    start.showingSlowly &&
+    (start.showingSlowly || !engine.ready) &&
     event.target instanceof Element &&
     event.target.closest('#Button2, #Draw3D .close') !== null &&
     (!event.type.startsWith('key') || event.key === 'Enter' || event.key === ' '),
@@ -50,18 +52,16 @@ const input = new InputQueue(
 
 // The link's view is in the boxes before the sliders follow them and before the worker can be ready.
 const drawLink = openLink();
-const engine = new EngineWorker({onMessage, onError});
+const engine = new EngineWhenReady(new EngineWorker({onMessage, onError}));
+if (!engine.running) engine.failed(); // no worker at all: the page's notice says why
 const start = new Start({engine, input, before: () => explorer.giveWayToStart()});
 const explorer = new Explorer({engine, isDrawing: () => start.drawing, fitPicture});
 
 function onMessage(data) {
   switch (data.type) {
     case MessageType.Ready:
-      performance.mark('ready'); // Start enabled, for the benchmark and the browser's own tools
-      startButton.disabled = false;
-      savePictureButton.disabled = false;
-      explorer.enable();
-      if (document.activeElement === document.body) startButton.focus();
+      performance.mark('ready'); // the engine ready, for the benchmark and the browser's own tools
+      engine.becameReady();
       if (data.message) showError(data.message);
       else if (drawLink) start.start();
       break;
@@ -80,7 +80,11 @@ function onMessage(data) {
 
 function onError(event) {
   event.preventDefault();
-  if (startButton.disabled) return cannotStart(event.message || 'the engine did not load');
+  if (!engine.ready) {
+    engine.failed();
+    start.cancel();
+    return cannotStart(event.message || 'the engine did not load');
+  }
   start.failed(event.message || 'The drawing stopped');
 }
 
@@ -92,12 +96,16 @@ const exit = () =>
     engine.stop();
   });
 
+// Start and the Explore section take input at once: what they ask of the engine waits until it is ready.
+startButton.disabled = false;
+explorer.enable();
+if (document.activeElement === document.body) startButton.focus();
 startButton.addEventListener('click', () => start.start());
 exitButton.addEventListener('click', exit);
 // The view window is the main window: closing it ends the program; closing the panel only hides it.
 control('Draw3D').querySelector('.close').addEventListener('click', exit);
 offerPanel(fitPicture);
-savePictureButton.addEventListener('click', savePicture);
+offerSave(savePictureButton);
 control('CopyLink').addEventListener('click', copyLink);
 offerFullScreen(fitPicture);
 offerReload();

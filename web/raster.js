@@ -12,10 +12,16 @@ raster.putImageData(
 );
 
 let shown = null; // the parameters of the drawing that the raster holds
+const heldListeners = [];
 
 export const shownView = () => shown;
 export function holdsView(view) {
   shown = view;
+  for (const listener of heldListeners) listener(view);
+}
+// listener(view): the raster holds a drawing of `view` now.
+export function onHeld(listener) {
+  heldListeners.push(listener);
 }
 
 // A whole picture from the worker, put on the screen at once.

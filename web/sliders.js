@@ -4,6 +4,10 @@
 // value the slider passed.
 import {slide} from './input-queue.js';
 
+// The keys that move a slider; one held down moves it as a drag does, and its value is settled when
+// it is let go.
+const slidingKeys = new Set(['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'PageUp', 'PageDown', 'Home', 'End']);
+
 export class Sliders {
   // parts: [{slider, edit (its box), output}, ...]; draw(): asks for the drawing of the boxes' texts;
   // settled(message): the newest value's drawing is shown, with its message when it failed.
@@ -11,25 +15,32 @@ export class Sliders {
     Object.assign(this, {parts, draw, settled});
     this.drawing = false;
     this.waiting = false;
-    this.held = false; // a slider held by the pointer: its value is not settled yet
+    this.holds = new Set(); // what holds a slider, the pointer or keys: its value is not settled yet
     this.unsettled = null; // the newest drawing while it is held: {message}
-    const released = () => this.released();
-    addEventListener('pointerup', released, true);
-    addEventListener('pointercancel', released, true);
+    addEventListener('pointerup', () => this.release('pointer'), true);
+    addEventListener('pointercancel', () => this.release('pointer'), true);
+    addEventListener('keyup', (event) => this.release(event.key), true);
+    // A key let go in another window or tab never comes back up here.
+    addEventListener('blur', () => this.release(...this.holds));
     for (const {slider, edit, output} of parts) {
-      slider.addEventListener('pointerdown', () => {
-        this.held = true;
-      });
+      slider.addEventListener('pointerdown', () => this.holds.add('pointer'));
       slider.addEventListener('input', () => this.moved(slider, edit, output));
-      // Page Up and Page Down step by ten, as the arrow keys step by one (browsers step a tenth of the range).
       slider.addEventListener('keydown', (event) => {
-        if ((event.key !== 'PageUp' && event.key !== 'PageDown') || event.altKey || event.ctrlKey || event.metaKey)
-          return;
-        event.preventDefault();
-        slide(slider, event.key);
+        if (!slidingKeys.has(event.key) || event.altKey || event.ctrlKey || event.metaKey) return;
+        this.holds.add(event.key);
+        // Page Up and Page Down step by ten, as the arrow keys step by one (browsers step a tenth of the range).
+        if (event.key === 'PageUp' || event.key === 'PageDown') {
+          event.preventDefault();
+          slide(slider, event.key);
+        }
       });
       edit.addEventListener('input', () => this.follow(slider, edit, output));
+      fineSteps(this, slider, output);
     }
+  }
+
+  get held() {
+    return this.holds.size > 0;
   }
 
   moved(slider, edit, output) {
@@ -59,9 +70,10 @@ export class Sliders {
     else this.settled(message);
   }
 
-  released() {
+  release(...holds) {
     if (!this.held) return;
-    this.held = false;
+    for (const hold of holds) this.holds.delete(hold);
+    if (this.held) return;
     const last = this.unsettled;
     this.unsettled = null;
     if (last && !this.drawing) this.settled(last.message);
@@ -80,4 +92,50 @@ export class Sliders {
   followAll() {
     for (const {slider, edit, output} of this.parts) this.follow(slider, edit, output);
   }
+}
+
+// One step down and one up beside the slider's value, for a finger: on a phone's track a finger's
+// width spans several values, and these reach each one. Held down, a step repeats, as a drag that
+// holds the slider (the error box of a value that fails waits until it is let go). Shown under a
+// coarse pointer only (style.css); out of the tab order, as the slider's own keys step it.
+function fineSteps(sliders, slider, output) {
+  const name = slider.labels[0]?.textContent || slider.id;
+  const [down, up] = [
+    ['ArrowLeft', '−', 'one less'],
+    ['ArrowRight', '+', 'one more'],
+  ].map(([key, text, what]) => {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.className = 'fine-step';
+    button.tabIndex = -1;
+    button.textContent = text;
+    button.setAttribute('aria-label', `${name} ${what}`);
+    let repeat = 0;
+    const stopRepeating = () => {
+      clearTimeout(repeat);
+      repeat = 0;
+    };
+    button.addEventListener('pointerdown', (event) => {
+      if (event.button !== 0 || button.disabled) return;
+      sliders.holds.add('pointer');
+      slide(slider, key);
+      const again = (after) => {
+        repeat = setTimeout(() => {
+          slide(slider, key);
+          again(80);
+        }, after);
+      };
+      again(500);
+    });
+    for (const type of ['pointerup', 'pointercancel', 'pointerleave']) button.addEventListener(type, stopRepeating);
+    button.addEventListener('contextmenu', (event) => event.preventDefault()); // a long press repeats
+    // A pointer's click has stepped already, as it was pressed; one from the keyboard or from held
+    // input (detail 0) steps here.
+    button.addEventListener('click', (event) => {
+      if (event.detail === 0) slide(slider, key);
+    });
+    return button;
+  });
+  output.before(down);
+  output.after(up);
 }

@@ -91,6 +91,16 @@ export class Start {
     showError(message);
   }
 
+  // The engine could not be loaded: a Start that waited for it never draws, and input waits no more.
+  cancel() {
+    if (!this.drawing) return;
+    this.drawing = false;
+    this.starting = null;
+    this.slowShow = null;
+    setBusy(false);
+    this.input.drop();
+  }
+
   // Exit: nothing more is shown.
   stop() {
     this.slowShow = null;

@@ -96,7 +96,7 @@ async function openPage(browser, address) {
   await page.setViewport(viewport);
   await page.evaluateOnNewDocument(probe);
   await page.goto(address);
-  await page.waitForFunction(() => !document.getElementById('Button1').disabled, {timeout: 60000, polling: 50});
+  await page.waitForFunction(() => document.documentElement.dataset.engine === 'ready', {timeout: 60000, polling: 50});
   if (!(await page.$eval('#Explore', (explore) => explore.open))) await page.click('#ExploreCaption');
   return {page, close: () => context.close()};
 }
@@ -190,7 +190,7 @@ async function webKitOpen(webkit, address, scriptMs) {
   await webkit.session('POST', '/timeouts', {script: Math.ceil(scriptMs)});
   await webkit.session('POST', '/url', {url: address});
   await webkit.waitFor(`const done = arguments[0];
-    const timer = setInterval(() => !document.getElementById('Button1').disabled && (clearInterval(timer), done()), 50);`);
+    const timer = setInterval(() => document.documentElement.dataset.engine === 'ready' && (clearInterval(timer), done()), 50);`);
   await webkit.script(`(${probe})()`);
   const click = async (selector) => {
     const found = await webkit.session('POST', '/element', {using: 'css selector', value: selector});

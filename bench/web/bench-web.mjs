@@ -121,13 +121,13 @@ function probe() {
   new MutationObserver((records) => {
     const now = performance.now();
     for (const {target, attributeName} of records) {
-      if (target.id === 'Button1' && attributeName === 'disabled' && !target.disabled && bench.ready === null)
+      if (attributeName === 'data-engine' && target.dataset.engine === 'ready' && bench.ready === null)
         bench.ready = now;
       if (target.id === 'Image' && attributeName === 'aria-busy' && target.getAttribute('aria-busy') === 'false')
         bench.ends.push(now);
     }
     bench.waiting = bench.waiting.filter((check) => !check());
-  }).observe(document, {subtree: true, attributes: true, attributeFilter: ['disabled', 'aria-busy']});
+  }).observe(document, {subtree: true, attributes: true, attributeFilter: ['data-engine', 'aria-busy']});
   // Resolves once `count` drawings have ended.
   bench.ended = (count) =>
     new Promise((done) => {
@@ -143,9 +143,9 @@ async function pageLoad(browser, address) {
     const page = await context.newPage();
     await page.evaluateOnNewDocument(probe);
     await page.goto(address);
-    // Start enabled with no time recorded means the probe missed it: say so rather than wait.
+    // The engine ready with no time recorded means the probe missed it: say so rather than wait.
     await page.waitForFunction(
-      () => window.ormelinBench.ready !== null || !document.getElementById('Button1').disabled,
+      () => window.ormelinBench.ready !== null || document.documentElement.dataset.engine === 'ready',
       {timeout: 60000},
     );
     if (await page.evaluate(() => window.ormelinBench.ready === null)) throw new Error('the probe missed ready');
@@ -231,7 +231,7 @@ if (parts.includes('page')) {
   try {
     console.log(`\nThe page, ${loads} fresh loads of ${starts} Starts each (ms; a Start is click to aria-busy false)`);
     console.log('  messages: the most that the page had from the worker before ready, and the pixels they carried;');
-    console.log('  warm-up: its drawings and their time in the worker (median); ready: navigation to Start enabled');
+    console.log('  warm-up: its drawings and their time in the worker (median); ready: navigation to the engine ready');
     console.log('  (median, slowest); Starts: the first (median), p50 and p95 of each load (median, slowest p95)');
     console.log(
       `  ${'browser'.padEnd(10)}${'messages'.padStart(14)}${'warm-up'.padStart(12)}${'ready'.padStart(12)}` +

@@ -5,7 +5,9 @@
 // Exit status 77 (skipped) when puppeteer-core and axe-core are not installed here (npm ci).
 import {after, before, test} from 'node:test';
 import assert from 'node:assert/strict';
-import {readFileSync} from 'node:fs';
+import {mkdtempSync, readdirSync, readFileSync, rmSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {join} from 'node:path';
 import {driversOrSkip} from './drivers.mjs';
 import {axeViolations} from './axe.mjs';
 import {canvasPixels, differences} from './canvas.mjs';
@@ -47,7 +49,7 @@ async function openPage({viewport = laptop, query = ''} = {}) {
   await page.setViewport(viewport);
   await page.evaluateOnNewDocument(countRepaints);
   await page.goto(address + query);
-  await page.waitForSelector('#Button1:not([disabled])');
+  await page.waitForSelector('html[data-engine=ready]');
   return page;
 }
 
@@ -232,7 +234,7 @@ test('input given during a drawing waits for its end: a click, typed text, then 
   await page.evaluateOnNewDocument(countRepaints);
   await page.evaluateOnNewDocument(holdDrawingsEnd);
   await page.goto(address);
-  await page.waitForSelector('#Button1:not([disabled])');
+  await page.waitForSelector('html[data-engine=ready]');
   await typeInto(page, 'EditCoor', '12');
   await page.evaluate(() => {
     window.endHeld = true;
@@ -437,6 +439,89 @@ test('Save picture gives the raster as a PNG named by its parameters', async () 
   await page.close();
 });
 
+// Texts too long to type, put into the boxes as if pasted.
+const paste = (page, pasted) =>
+  page.evaluate((boxes) => {
+    for (const [id, text] of Object.entries(boxes)) {
+      const edit = document.getElementById(id);
+      edit.value = text;
+      edit.dispatchEvent(new Event('input', {bubbles: true}));
+    }
+  }, pasted);
+
+test('Save picture is offered once a picture is drawn, and saves any texts under a name that fits', async (t) => {
+  const zeros = (count) => '0'.repeat(count);
+  const sets = [
+    {
+      name: 'two texts of 300 characters',
+      texts: {EditAlfa: `45.${zeros(297)}`, EditBeta: `20.${zeros(297)}`},
+      saved: /^ormelin-red-128-45\.0+~-20\.0+~\.png$/,
+    },
+    {
+      name: 'one text of 1000 characters beside short ones',
+      texts: {EditCoor: '7', EditAlfa: '-30', EditBeta: `${zeros(997)}15`},
+      saved: /^ormelin-red-7--30-0+~\.png$/,
+    },
+    {
+      name: 'texts of characters no file name takes',
+      texts: {EditCoor: '200', EditAlfa: '45 /\\:*?"<>|', EditBeta: '20'},
+      saved: /^ormelin-red-200-45__________-20\.png$/,
+    },
+  ];
+  const page = await openPage();
+  assert.equal(await page.$eval('#SavePicture', (save) => save.disabled), true, 'Save is offered before a drawing');
+  for (const set of sets) {
+    await t.test(set.name, async () => {
+      await paste(page, set.texts);
+      await start(page);
+      assert.equal(await page.$eval('#ErrorBox', (box) => box.open), false);
+      const {name, picture} = await savedPicture(page);
+      assert.match(name, set.saved);
+      assert.ok(Buffer.byteLength(name) <= 255, `the name has ${Buffer.byteLength(name)} bytes`);
+      const texts = await page.evaluate(() =>
+        Object.fromEntries(
+          [
+            ['coordinate', 'EditCoor'],
+            ['horizontal', 'EditAlfa'],
+            ['vertical', 'EditBeta'],
+          ].map(([name, id]) => [name, document.getElementById(id).value]),
+        ),
+      );
+      assert.ok(picture.rgb.equals((await rendered(texts)).pixels), 'the saved picture is not the drawing');
+    });
+  }
+  await page.close();
+  await t.test(
+    'the browser saves the file under that name',
+    {skip: kind !== 'chromium' && "only Chromium's downloads can be sent to a folder here"},
+    async () => {
+      const folder = mkdtempSync(join(tmpdir(), 'ormelin-saved-'));
+      const context = await browser.createBrowserContext({downloadBehavior: {policy: 'allow', downloadPath: folder}});
+      try {
+        const saving = await context.newPage();
+        await saving.setViewport(laptop);
+        await saving.goto(address);
+        await saving.waitForSelector('html[data-engine=ready]');
+        await paste(saving, sets[0].texts);
+        await start(saving);
+        await saving.click('#SavePicture');
+        let saved = [];
+        for (let tries = 0; tries < 300 && !saved.some((file) => sets[0].saved.test(file)); ++tries) {
+          await new Promise((done) => setTimeout(done, 100));
+          saved = readdirSync(folder);
+        }
+        assert.ok(
+          saved.some((file) => sets[0].saved.test(file)),
+          `the folder holds ${JSON.stringify(saved)}`,
+        );
+      } finally {
+        await context.close();
+        rmSync(folder, {recursive: true, force: true});
+      }
+    },
+  );
+});
+
 const view = (page) =>
   page.evaluate(() => ({
     search: location.search,
@@ -459,6 +544,14 @@ test('a link opens with its texts and draws them, failing texts included', async
       texts: ['128', '30', '1e400'],
       axis: 'RedButton',
       set: {vertical: '1e400'},
+    },
+    {
+      // As the renderer takes the last of an option given twice.
+      name: 'a name given twice counts as last given, and blanks around the axis do not count',
+      query: '?horizontal=10&horizontal=50&axis=red&axis=%20Blue%20&vertical=5&vertical=',
+      texts: ['128', '50', ''],
+      axis: 'BlueButton',
+      set: {horizontal: '50', vertical: '', axis: 'blue'},
     },
     {
       name: 'unknown names and an axis that is none of the three',

@@ -45,10 +45,6 @@ function recordPuts() {
   const put = CanvasRenderingContext2D.prototype.putImageData;
   window.puts = [];
   window.hashing = false;
-  // What the section offers before the engine is ready: its drawings would go to a worker not yet listening.
-  document.addEventListener('DOMContentLoaded', () => {
-    window.disabledAtLoad = [...document.querySelectorAll('#Explore fieldset')].map((part) => part.disabled);
-  });
   CanvasRenderingContext2D.prototype.putImageData = function (image, left, top, ...rest) {
     let hash = null;
     if (window.hashing) {
@@ -68,7 +64,7 @@ async function openExplore({viewport = laptop} = {}) {
   await page.setViewport(viewport);
   await page.evaluateOnNewDocument(recordPuts);
   await page.goto(address);
-  await page.waitForSelector('#Button1:not([disabled])');
+  await page.waitForSelector('html[data-engine=ready]');
   // The section opens as it was left, in this browser's one profile.
   if (!(await page.$eval('#Explore', (panel) => panel.open))) await page.click('#ExploreCaption');
   await page.waitForSelector('#Explore[open] #SlideAlfa');
@@ -114,11 +110,6 @@ const trackPoint = (page, id, value) =>
 
 test('a slider moved by keys or by the mouse writes its text and draws what Start draws for the texts', async (t) => {
   const page = await openExplore();
-  assert.deepEqual(
-    await page.evaluate(() => window.disabledAtLoad),
-    [true, true],
-    'the sliders and the player work before the engine',
-  );
   await t.test('keys: the arrows step by one, Page Up and Page Down by ten, Home and End to the ends', async () => {
     await page.focus('#SlideAlfa');
     for (const key of ['ArrowRight', 'ArrowRight', 'ArrowUp', 'PageUp', 'PageUp', 'ArrowLeft'])
@@ -372,7 +363,7 @@ test('a page kept busy shows the frames due meanwhile late, counts them, and the
 
 test('failing frames show as the renderer writes them, with their message beside the player', async (t) => {
   const sweeps = [
-    {name: 'a frame that divides by zero', sweep: ['horizontal', '-2', '2', '1'], fails: 2, texts: {}},
+    {name: 'a frame that divides by zero', sweep: ['horizontal', '-2', '2', '1'], fails: 2, texts: {}, next: true},
     // A text that overflows stops every frame before the clear: the renderer's frames stay white.
     {
       name: 'a vertical angle that overflows',
@@ -382,7 +373,7 @@ test('failing frames show as the renderer writes them, with their message beside
     },
   ];
   const page = await openExplore();
-  for (const {name, sweep, fails, texts: typed} of sweeps) {
+  for (const {name, sweep, fails, texts: typed, next} of sweeps) {
     await t.test(name, async () => {
       const options = Object.entries(typed).flatMap(([id, text]) => [{EditBeta: '--vertical'}[id], text]);
       const frames = await sweepFrames('failing', options, sweep);
@@ -404,6 +395,26 @@ test('failing frames show as the renderer writes them, with their message beside
         `the player says "${message}"`,
       );
       assert.equal(await page.$eval('#ErrorBox', (box) => box.open), false, 'an error box stopped the play');
+      if (next) {
+        // The frame after it draws: the message goes with the frame it was of.
+        await page.click('#StepForward');
+        assert.equal(await frameShown(page), fails + 1);
+        assert.equal(
+          await page.$eval('#PlayerMessage', (p) => p.textContent),
+          '',
+          "a good frame shows a failed one's message",
+        );
+        await page.click('#StepBack');
+        assert.equal(await frameShown(page), fails);
+        assert.notEqual(await page.$eval('#PlayerMessage', (p) => p.textContent), '');
+        // A slider's picture takes the frame's place, and its message goes too: from the frame's 0 to 1.
+        await page.focus('#SlideAlfa');
+        await page.keyboard.press('ArrowRight');
+        await settled(page);
+        assert.equal((await texts(page)).horizontal, '1');
+        assert.equal(await page.$eval('#PlayerMessage', (p) => p.textContent), '', 'the message outlived its frame');
+        assert.equal(await page.$eval('#ErrorBox', (box) => box.open), false);
+      }
     });
   }
   await t.test('a sweep that is no sweep says why and plays nothing', async () => {
@@ -479,7 +490,7 @@ test("a slow Start shows its 106 repaints about 40 ms apart and ends on Start's 
     assert.equal(await page.$eval('#Draw3D', (view) => view.hidden), true);
     // Nothing stays held: Reload is pressed and the page starts again.
     await Promise.all([page.waitForNavigation(), page.click('#Reload')]);
-    await page.waitForSelector('#Button1:not([disabled])');
+    await page.waitForSelector('html[data-engine=ready]');
   });
   await page.close();
 });

@@ -79,8 +79,8 @@ driver = address = None
 class ExploreTest(helpers.Driving, unittest.TestCase):
     def setUp(self):
         driver.get(address)
-        self.wait_for('Start to be enabled once the engine is ready',
-                      "return !document.getElementById('Button1').disabled")
+        self.wait_for('the engine to be ready',
+                      "return document.documentElement.dataset.engine === 'ready'")
         # The page keeps the section open once it was opened; the first test finds it closed.
         if not self.js("document.getElementById('Explore').open"):
             driver.find_element(By.ID, 'ExploreCaption').click()
@@ -122,6 +122,38 @@ class ExploreTest(helpers.Driving, unittest.TestCase):
                 driver.execute_script(f"document.getElementById('{slider}').focus()")
                 self.keys(*(getattr(Keys, key) for key in keys))
                 self.assertSliderDrew(slider, text)
+
+    # A key held down: WebDriver presses a key once however long it is held, so the X server's own
+    # repeat holds it, through xdotool. Held across 0, where the horizontal angle fails, the slider
+    # goes on; no error box opens under the key, and every repeat counts.
+    @unittest.skipUnless(shutil.which('xdotool'), 'xdotool is not installed')
+    def test_an_arrow_key_held_on_a_slider_moves_it_as_a_drag(self):
+        driver.execute_script('''
+          for (const [id, text] of [['EditAlfa', '5'], ['EditBeta', '20']]) {
+            const edit = document.getElementById(id);
+            edit.value = text;
+            edit.dispatchEvent(new Event('input', {bubbles: true}));
+          }
+          window.held = {keys: 0, letGo: null, boxOpened: null};
+          const slider = document.getElementById('SlideAlfa');
+          slider.addEventListener('keydown', () => ++held.keys);
+          addEventListener('keyup', () => { held.letGo ??= performance.now(); }, true);
+          new MutationObserver(() => { held.boxOpened ??= performance.now(); })
+            .observe(document.getElementById('ErrorBox'), {attributes: true, attributeFilter: ['open']});
+          slider.focus();''')
+        subprocess.run(['xdotool', 'keydown', 'Left'], check=True)
+        try:
+            self.wait_for('the held key to pass 0', "return Number(document.getElementById('SlideAlfa').value) <= -2", 30)
+        finally:
+            subprocess.run(['xdotool', 'keyup', 'Left'], check=True)
+        self.wait_for('the key to be let go', 'return held.letGo !== null', 10)
+        self.wait_for('the last drawing', 'return !window.ormelinPage.sliders.drawing', 20)
+        held = self.js('held')
+        self.assertTrue(held['boxOpened'] is None or held['boxOpened'] >= held['letGo'],
+                        'the error box opened while the key was held')
+        text = self.js("document.getElementById('SlideAlfa').value")
+        self.assertEqual(int(text), 5 - held['keys'], 'keys were lost')
+        self.assertSliderDrew('SlideAlfa', text)
 
     # WebKit drives a range input by the mouse through WebDriver: the press moves the thumb under it,
     # and the moves drag it.
@@ -195,10 +227,11 @@ class ExploreTest(helpers.Driving, unittest.TestCase):
                 # turn, never faster than asked.
                 driver.execute_script(WATCH_FRAMES)
                 driver.find_element(By.ID, 'PlayPause').click()
-                self.assertEqual(self.js("document.getElementById('PlayPause').textContent"), 'Pause')
+                # Under load WebKit may answer the click before the page has handled it.
+                self.wait_for('the player to play', "return document.getElementById('PlayPause').textContent === 'Pause'", 10)
                 self.wait_for('a dozen frames played', 'return frameLines.length >= 12', 20)
                 driver.find_element(By.ID, 'PlayPause').click()
-                self.assertEqual(self.js("document.getElementById('PlayPause').textContent"), 'Play')
+                self.wait_for('the player to pause', "return document.getElementById('PlayPause').textContent === 'Play'", 10)
                 played = []
                 for at, said in self.js('frameLines'):
                     k = int(re.match(r'Frame (\d+) of', said).group(1))

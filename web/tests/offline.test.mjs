@@ -47,7 +47,7 @@ after(async () => {
 // Start enabled, and the drawing of the view in the address (the last Start's, once reloaded) ended:
 // typing during it would wait for its end, and a held Control+A is dropped as on the desktop.
 const ready = async (page) => {
-  await page.waitForSelector('#Button1:not([disabled])', {timeout: 30000});
+  await page.waitForSelector('html[data-engine=ready]', {timeout: 30000});
   await page.waitForSelector('#Image[aria-busy="false"]', {timeout: 30000});
 };
 

@@ -120,8 +120,9 @@ async function siteFile(root, path) {
 }
 
 // Resolves with the server and its address once it listens; port 0 takes a free one. `headers` are
-// sent with every file served.
-export function serve(site, port = 0, {headers = {}} = {}) {
+// sent with every file served. For the tests, hold(path) may return a promise that the answer for that
+// path waits for (a slow network).
+export function serve(site, port = 0, {headers = {}, hold = () => null} = {}) {
   const root = resolve(site);
   // The Host header is checked here, with the other parts of the request, so that its 400 carries the
   // same headers as every other answer.
@@ -136,6 +137,7 @@ export function serve(site, port = 0, {headers = {}} = {}) {
         refuse(response, 400);
         return;
       }
+      await hold(path);
       const file = await siteFile(root, path);
       if (file === null) {
         refuse(response, 404);

@@ -29,7 +29,7 @@ class SingleFileTest(helpers.Driving, unittest.TestCase):
     def test_the_file_from_disk_draws_as_ormelin_render_draws(self):
         driver.get(page)
         self.wait_for('Start to be enabled once the engine is ready',
-                      "return !document.getElementById('Button1').disabled")
+                      "return document.documentElement.dataset.engine === 'ready'")
         self.assertTrue(driver.execute_script("return document.getElementById('CannotStart').hidden"))
         for case in SETS:
             with self.subTest(case['name']):

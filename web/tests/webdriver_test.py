@@ -211,8 +211,38 @@ class Driving:
 class PageTest(Driving, unittest.TestCase):
     def setUp(self):
         driver.get(address)
-        self.wait_for('Start to be enabled once the engine is ready',
-                      "return !document.getElementById('Button1').disabled")
+        self.wait_for('the engine to be ready', "return document.documentElement.dataset.engine === 'ready'")
+
+    def test_a_click_on_start_before_the_engine_is_ready_is_drawn_once_it_is(self):
+        """The engine's WebAssembly held back, as a slow network would, by a server of its own: no service
+        worker of an earlier page answers there."""
+        released = threading.Event()
+
+        class Held(Handler):
+            def do_GET(self):
+                if self.path.split('?')[0].endswith('.wasm'):
+                    released.wait(120)
+                super().do_GET()
+
+        server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Held, directory=site))
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        try:
+            driver.get(f'http://127.0.0.1:{server.server_address[1]}/')
+            self.wait_for('the notice that the engine loads', "return document.documentElement.dataset.engine === 'loading' "
+                          "&& document.getElementById('Loading').textContent.startsWith('Loading the drawing engine')")
+            driver.find_element(By.ID, 'Button1').click()
+            self.wait_for('the click to be taken', "return document.getElementById('Image').getAttribute('aria-busy') === 'true' "
+                          "&& /drawn as soon as it has loaded/.test(document.getElementById('Loading').textContent)", 10)
+            self.assertTrue(self.canvas() == WHITE, 'something was drawn without the engine')
+            released.set()
+            self.wait_for('the drawing', "return document.documentElement.dataset.engine === 'ready' && "
+                          "document.getElementById('Image').getAttribute('aria-busy') === 'false'")
+            self.assertIsNone(self.js("document.getElementById('Loading')"), 'the notice stays')
+            self.assertTrue(self.canvas() == rendered()[0], "the picture is not the renderer's")
+        finally:
+            released.set()
+            server.shutdown()
+            server.server_close()
 
     def test_the_page_starts_as_the_desktop_program_starts(self):
         shown = driver.execute_script('''
@@ -291,7 +321,7 @@ class PageTest(Driving, unittest.TestCase):
                 ('?vertical=1e400&colour=red', ['128', '30', '1e400'], WHITE)]:
             with self.subTest(query):
                 driver.get(address + query)
-                self.wait_for('the drawing of the link', "return !document.getElementById('Button1').disabled && "
+                self.wait_for('the drawing of the link', "return document.documentElement.dataset.engine === 'ready' && "
                               "document.getElementById('Image').getAttribute('aria-busy') === 'false' && "
                               "(window.performance.now() > 0)")
                 self.wait_for('the link to be drawn', "return document.getElementById('ErrorBox').open || "
