@@ -84,9 +84,10 @@ export class Explorer {
     });
   }
 
-  // The engine is ready: the drawings go to the worker, which listens from now on.
-  enable() {
-    for (const part of section.querySelectorAll('fieldset')) part.disabled = false;
+  // Offered while the engine loads and once it is ready (the drawings wait for it), not where the
+  // page cannot start.
+  enable(offered) {
+    for (const part of section.querySelectorAll('fieldset')) part.disabled = !offered;
   }
 
   // Start draws the boxes' texts as they are now: no frame or slider value waits to be shown.

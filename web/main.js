@@ -16,7 +16,7 @@ import {MessageType} from './protocol.js';
 import {shownView} from './raster.js';
 import {offerSave} from './save-picture.js';
 import {Start} from './start.js';
-import {cannotStart} from './start-up.js';
+import {cannotStart, whenCannotStart} from './start-up.js';
 
 // Sizes the picture; index.html defines it in an inline script, so that it runs before the first paint.
 const fitPicture = () => window.fitPicture();
@@ -53,7 +53,6 @@ const input = new InputQueue(
 // The link's view is in the boxes before the sliders follow them and before the worker can be ready.
 const drawLink = openLink();
 const engine = new EngineWhenReady(new EngineWorker({onMessage, onError}));
-if (!engine.running) engine.failed(); // no worker at all: the page's notice says why
 const start = new Start({engine, input, before: () => explorer.giveWayToStart()});
 const explorer = new Explorer({engine, isDrawing: () => start.drawing, fitPicture});
 
@@ -80,11 +79,7 @@ function onMessage(data) {
 
 function onError(event) {
   event.preventDefault();
-  if (!engine.ready) {
-    engine.failed();
-    start.cancel();
-    return cannotStart(event.message || 'the engine did not load');
-  }
+  if (!engine.ready) return cannotStart(event.message || 'the engine did not load');
   start.failed(event.message || 'The drawing stopped');
 }
 
@@ -98,8 +93,16 @@ const exit = () =>
 
 // Start and the Explore section take input at once: what they ask of the engine waits until it is ready.
 startButton.disabled = false;
-explorer.enable();
+explorer.enable(true);
 if (document.activeElement === document.body) startButton.focus();
+// Where the page cannot start (no worker, a policy, a sandbox, an engine that did not load), nothing
+// asked of it could be drawn: Start and the Explore section are not offered, and nothing waits.
+whenCannotStart(() => {
+  engine.failed();
+  start.cancel();
+  startButton.disabled = true;
+  explorer.enable(false);
+});
 startButton.addEventListener('click', () => start.start());
 exitButton.addEventListener('click', exit);
 // The view window is the main window: closing it ends the program; closing the panel only hides it.

@@ -32,6 +32,14 @@ function show() {
   reasonLine.querySelector('.reason').textContent = failure ?? '';
   reasonLine.hidden = !failure;
   notice.hidden = false;
+  for (const listener of listeners.splice(0)) listener();
+}
+
+const listeners = [];
+// LISTENER is called once, when the page is found unable to start, or at once if it already is.
+export function whenCannotStart(listener) {
+  if (notice.hidden) listeners.push(listener);
+  else listener();
 }
 
 // An address as a person reads it: a space as a space and a comma as a comma, not %20 and %2C.
