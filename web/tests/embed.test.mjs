@@ -33,11 +33,12 @@ const policies = {
     "default-src 'self'; script-src 'self' 'unsafe-inline' 'wasm-unsafe-eval'; worker-src 'self' blob:; style-src 'self' 'unsafe-inline'",
 };
 
-let browser;
+let browser, driverUnderPolicy;
 const servers = [];
 const scratch = mkdtempSync(join(tmpdir(), 'ormelin-embed-'));
 before(async () => {
   browser = await launch(kind);
+  driverUnderPolicy = await driverRefusedByPolicy();
 });
 after(async () => {
   await browser?.close();
@@ -59,6 +60,23 @@ const forms = {
   site: async (headers) => serve(site, headers),
   'single file': async (headers) => `${await serve(build, headers)}ormelin.html`,
 };
+
+// Whether the browser holds the driver's own helpers to the page's policy, which then refuses them
+// (Firefox 140 does: "call to Function() blocked by CSP"): there a notice under a policy that forbids
+// scripts cannot be read by the test, only in the other browsers and releases.
+async function driverRefusedByPolicy() {
+  const page = await browser.newPage();
+  try {
+    await page.goto(await forms.site({'Content-Security-Policy': policies.strict}));
+    await page.waitForFunction(() => true, {timeout: 10000});
+    return false;
+  } catch (error) {
+    if (/blocked by CSP/.test(error?.message)) return true;
+    throw error;
+  } finally {
+    await page.close();
+  }
+}
 
 // The notice as the user sees it: whether it is shown, the case whose words are shown, its text and
 // the addresses it names.
@@ -164,7 +182,9 @@ test('under a Content-Security-Policy the page works, or says which policy it ne
   for (const form of Object.keys(forms)) {
     for (const [name, policy] of Object.entries(policies)) {
       const what = `${form} under ${policy}`;
-      await t.test(what, async () => {
+      const skip =
+        name !== 'asked' && driverUnderPolicy && "this browser refuses the test's own scripts under the policy";
+      await t.test(what, {skip}, async () => {
         const page = await browser.newPage();
         await page.setViewport({width: 1280, height: 800});
         await page.goto(await forms[form]({'Content-Security-Policy': policy}));
